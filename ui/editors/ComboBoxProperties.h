@@ -77,6 +77,8 @@ public:
     VZ_CLASS(TcxFilterComboBoxHelper, TcxFilterMaskEditHelper)
     // TcxComboBox.
     TClass FilterEditorClass() const override;
+    // The drop-down button stays: without it the filter's list could not open.
+    bool KeepsButtons() const override { return true; }
     void SetUpFilterProperties(TcxCustomEditProperties* properties, TcxCustomEditProperties* source,
                                bool keepButtons) const override;
 };

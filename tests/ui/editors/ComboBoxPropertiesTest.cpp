@@ -137,8 +137,12 @@ TEST(ComboBoxProperties, FilterPreparationGivesAPlainFreeTextList) {
     source.Items()->Add("one");
 
     TcxComboBoxProperties filter;
-    filter.Assign(&source);
-    FilterEditHelperClass<TcxFilterComboBoxHelper>()->SetUpFilterProperties(&filter, &source, false);
+    TcxCustomFilterEditHelperClass helper = FilterEditHelperClass<TcxFilterComboBoxHelper>();
+    EXPECT_TRUE(helper->KeepsButtons());
+    helper->SetUpFilterProperties(&filter, &source, helper->KeepsButtons());
+    // The drop-down button stays, a plain down arrow.
+    ASSERT_EQ(filter.Buttons()->Count(), 1);
+    EXPECT_EQ(filter.Buttons()->GetItem(0)->Kind(), bkDown);
     EXPECT_EQ(filter.DropDownRows(), 8);
     EXPECT_EQ(filter.DropDownListStyle(), lsEditList);
     EXPECT_FALSE(filter.ImmediateDropDown);
