@@ -14,7 +14,8 @@ constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
 // The virtual styles keep no items: the list has Count rows whose texts OnData gives (lbVirtual
 // draws them; lbVirtualOwnerDraw leaves drawing to OnDrawItem) and OnDataFind searches.
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
-enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault };
+// odComboBoxEdit: the item is drawn in a combo box's edit area.
+enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odComboBoxEdit };
 using TOwnerDrawState = TSmallSet<TOwnerDrawStateItem>;
 using TDrawItemEvent =
     std::function<void(TWinControl* control, int index, const TRect& rect, TOwnerDrawState state)>;

@@ -73,6 +73,8 @@ TEST(LauncherUnits, ListsEveryUnitByNumberInStartOrder) {
           "cxTextEdit:100", "cxStandardMask:101", "cxRegExpr:102", "cxMaskEdit:103", "cxCheckBox:106",
           "cxProgressBar:107"})
         expected.push_back(editors);
+    // The drop-down editors and the combo box start before the check box.
+    expected.insert(std::find(expected.begin(), expected.end(), "cxCheckBox:106"), "cxDropDownEdit:105");
     // The skinned windows start after every library unit, before the launcher's own.
     expected.push_back("dxSkinsForm:190");
     for (const char* own :

@@ -30,7 +30,7 @@ public:
     virtual int GetItemWidth(int index);
 
     // The new item index, then the select notification.
-    void SetItemIndex(int value);
+    virtual void SetItemIndex(int value);
     bool IsVisible();
     // The horizontal extent, set through 0 so that the list refreshes its bar.
     void SetScrollWidth(int width);
