@@ -5,7 +5,6 @@
 #include "ui/editors/framework/EditRepository.h"
 #include "ui/editors/framework/EditViewInfo.h"
 #include "ui/editors/framework/EditorStrings.h"
-#include "ui/editors/framework/ScopeExit.h"
 
 namespace {
 constexpr unsigned kFirstRepeatDelay = 400;
@@ -192,11 +191,8 @@ bool TcxCustomSpinEdit::Spin(int index) {
         const int selLength = SelLength();
         internalValue_ = next;
         textTyped_ = false;
-        {
-            writingText_ = true;
-            TScopeExit done([this] { writingText_ = false; });
-            WriteDisplayValue(Variant(text));
-        }
+        // The same text again would still tell the editor that its text changed.
+        if (text != old) WriteDisplayValue(Variant(text));
         changed = true;
         if (text != old) {
             MarkModifiedAndClick();

@@ -81,7 +81,6 @@ private:
     Variant internalValue_ = Variant::FromInteger(0, varInt64);
     bool textTyped_ = false;
     bool typing_ = false;
-    bool writingText_ = false;
     int pressedCode_ = 0;
     std::unique_ptr<TcxTimer> repeatTimer_;
 };

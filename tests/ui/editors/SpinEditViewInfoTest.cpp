@@ -380,6 +380,13 @@ TEST(SpinEditTheme, ThemedButtonsAreTheSpinPartsInTheirStates) {
         // One pixel between the themed parts (the delimiter) that the editor's background fills.
         if (c.position == sbpVert) {
             EXPECT_EQ(layout.Button(spbDecrement).top, layout.Button(spbIncrement).bottom + 1);
+            // The line between them shows the editor's background.
+            const COLORREF green = RGB(0, 200, 0);
+            layout.style.SetColor(static_cast<TColor>(green));
+            layout.Calculate();
+            const RECT up = layout.Button(spbIncrement);
+            layout.Paint();
+            EXPECT_EQ(layout.surface.At((up.left + up.right) / 2, up.bottom), green);
         } else if (c.position == sbpHorzRight) {
             EXPECT_EQ(layout.Button(spbDecrement).right + 1, layout.Button(spbIncrement).left);
         }

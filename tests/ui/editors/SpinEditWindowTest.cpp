@@ -127,6 +127,27 @@ TEST_F(SpinEditWindowTest, AKeyShowsItsButtonPressedUntilReleased) {
     EXPECT_EQ(edit->PressedCode(), 0);
 }
 
+TEST_F(SpinEditWindowTest, EachSpinChangesOnceAndImmediatePostStoresIt) {
+    int changes = 0;
+    edit->Properties()->OnChange = [&](TObject*) { ++changes; };
+    Bounds(0, 2);
+    Focus(edit.get());
+    changes = 0;
+    Key(VK_UP);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(edit->EditValue().AsInt64(), 0); // stored when the focus leaves
+    edit->Properties()->ImmediatePost = true;
+    changes = 0;
+    Key(VK_UP);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(edit->EditValue().AsInt64(), 2);
+    // At the top of a clamped range nothing changes and nothing is told.
+    changes = 0;
+    Key(VK_UP);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(edit->Text(), "2");
+}
+
 TEST_F(SpinEditWindowTest, TheWheelSpinsByOneIncrement) {
     edit->Properties()->SetIncrement(0.5);
     edit->Properties()->SetValueType(vtFloat);
