@@ -313,16 +313,9 @@ WideString TcxCustomProgressBarProperties::FormatDisplayText(const Variant& valu
 }
 
 // ---------------------------------------------------------------------------------------------
-void TcxFilterProgressBarHelper::ListFilterOperators(TcxValueTypeClass, TcxFilterOperators& operators,
-                                                     bool extended) const {
-    // The six comparisons, between and not between; the extended filter's four more when asked.
-    operators = TcxFilterOperators(0x67E);
-    if (extended) operators |= TcxFilterOperators(0x7800);
-}
-
 void TcxFilterProgressBarHelper::SetUpFilterProperties(TcxCustomEditProperties* properties,
                                                        TcxCustomEditProperties* source, bool keepButtons) const {
-    TcxFilterTextEditHelper::SetUpFilterProperties(properties, source, keepButtons);
+    TcxFilterSpinEditHelper::SetUpFilterProperties(properties, source, keepButtons);
     properties->Buttons()->Add();
     properties->Buttons()->Add();
     if (auto* bar = dynamic_cast<TcxCustomProgressBarProperties*>(source)) {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/graphics/Graphics.h"
-#include "ui/editors/TextEditProperties.h"
+#include "ui/editors/SpinEditProperties.h"
 #include "ui/editors/framework/EditProperties.h"
 
 enum TcxProgressBarAnimationPath : uint8_t { cxapCycle, cxapPingPong };
@@ -204,15 +204,10 @@ public:
     using TcxCustomProgressBarProperties::TcxCustomProgressBarProperties;
 };
 
-// How filters use a progress bar: a number editor with two buttons, bounded by the bar's range.
-// The number editor's own helper is not part of the library yet; its rules are kept here: the
-// buttons stay, and the comparisons and ranges of numbers are offered.
-class TcxFilterProgressBarHelper : public TcxFilterTextEditHelper {
+// How filters use a progress bar: a spin editor with two buttons, bounded by the bar's range.
+class TcxFilterProgressBarHelper : public TcxFilterSpinEditHelper {
 public:
-    VZ_CLASS(TcxFilterProgressBarHelper, TcxFilterTextEditHelper)
-    bool KeepsButtons() const override { return true; }
-    void ListFilterOperators(TcxValueTypeClass valueType, TcxFilterOperators& operators,
-                             bool extended) const override;
+    VZ_CLASS(TcxFilterProgressBarHelper, TcxFilterSpinEditHelper)
     void SetUpFilterProperties(TcxCustomEditProperties* properties, TcxCustomEditProperties* source,
                                bool keepButtons) const override;
 };

@@ -8,9 +8,12 @@
 #include "platform/core/Filer.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Strings.h"
+#include "ui/editors/SpinEdit.h"
 #include "ui/editors/framework/EditButtons.h"
 #include "ui/editors/framework/EditError.h"
+#include "ui/editors/framework/EditRegistration.h"
 #include "ui/editors/framework/EditorStrings.h"
+#include "ui/editors/framework/FilterEditHelper.h"
 
 namespace {
 
@@ -369,4 +372,77 @@ void TcxCustomSpinEditProperties::DefineProperties(TFiler* filer) {
         "ZeroLargeIncrement", [this](TReader& reader) { if (reader.ReadBoolean()) SetLargeIncrement(0); },
         [](TWriter& writer) { writer.WriteBoolean(true); },
         largeIncrement_ == 0 && (!ancestor || ancestor->largeIncrement_ != 0));
+}
+
+void TcxCustomSpinEditProperties::ValidateDisplayValue(Variant& displayValue, AnsiString& errorText,
+                                                       IcxEditSide* edit, bool& error) {
+    auto* spin = edit ? dynamic_cast<TcxCustomSpinEdit*>(edit->EditComponent()) : nullptr;
+    Variant value;
+    if (spin && !spin->TextTyped()) {
+        value = spin->InternalValue();
+    } else {
+        const AnsiString text = VarToStr(displayValue);
+        AnsiString conversionError;
+        bool converted = true;
+        if (spin)
+            converted = spin->DisplayToValue(text, false, conversionError, value);
+        else if (!text.empty())
+            converted = TextToValue(text, value);
+        else
+            value = Variant::Null();
+        // Without ExceptionOnInvalidInput a text that is no number falls back to the last value.
+        if (!converted && exceptionOnInvalidInput_) {
+            error = true;
+            errorText = conversionError.empty() ? AnsiString(cxSSpinEditInvalidNumericValue) : conversionError;
+        }
+    }
+    if (!error) {
+        CheckSpinValue(value, errorText, error);
+        if (!error) {
+            AnsiString text;
+            if (spin) {
+                spin->ValueToText(value, text);
+            } else {
+                Variant display;
+                EditValueToDisplay(value, display, true);
+                text = VarToStr(display);
+            }
+            displayValue = Variant(text);
+        }
+    }
+    TcxCustomMaskEditProperties::ValidateDisplayValue(displayValue, errorText, edit, error);
+}
+
+// --- filters ----------------------------------------------------------------------------------------
+
+TClass TcxFilterSpinEditHelper::FilterEditorClass() const {
+    return TcxSpinEdit::StaticClass();
+}
+
+void TcxFilterSpinEditHelper::ListFilterOperators(TcxValueTypeClass, TcxFilterOperators& operators,
+                                                  bool extended) const {
+    // The six comparisons, between and not between; the extended filter's four more when asked.
+    operators = TcxFilterOperators(0x67E);
+    if (extended) operators |= TcxFilterOperators(0x7800);
+}
+
+void TcxFilterSpinEditHelper::SetUpFilterProperties(TcxCustomEditProperties* properties,
+                                                    TcxCustomEditProperties* source, bool keepButtons) const {
+    TcxFilterMaskEditHelper::SetUpFilterProperties(properties, source, keepButtons);
+    if (auto* spin = dynamic_cast<TcxCustomSpinEditProperties*>(properties)) spin->SetCanEdit(true);
+}
+
+// --- unit -------------------------------------------------------------------------------------------
+
+void SpinEditUnitInitialize() {
+    GetEditPropertiesClassList()->Register(TcxSpinEditProperties::StaticClass(), "SpinEdit|Represents a spin editor");
+    GetFilterEditsController()->Register(TcxSpinEditProperties::StaticClass(),
+                                         FilterEditHelperClass<TcxFilterSpinEditHelper>());
+}
+
+void SpinEditUnitFinalize() {
+    // The properties stay in the editors' registry, which the base editor's unit frees.
+    if (FilterEditsControllerExists())
+        GetFilterEditsController()->Unregister(TcxSpinEditProperties::StaticClass(),
+                                               FilterEditHelperClass<TcxFilterSpinEditHelper>());
 }

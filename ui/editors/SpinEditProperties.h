@@ -130,6 +130,12 @@ public:
     void NotifyChanged() override;
     TClass AssignedValuesClass() const override { return TcxSpinEditPropertiesValues::StaticClass(); }
     bool IsEditValueValid(const Variant& value) override;
+    // The value the user leaves: from the typed text (or the last valid value when nothing was
+    // typed), checked against the bounds, shown as its text; then OnValidate.
+    void ValidateDisplayValue(Variant& displayValue, AnsiString& errorText, IcxEditSide* edit,
+                              bool& error) override;
+    TcxCustomEditViewDataClass ViewDataClass() const override;
+    TcxContainerViewInfoClass ViewInfoClass() const override;
 
 private:
     bool canEdit_ = true;
@@ -149,3 +155,27 @@ public:
     VZ_CLASS(TcxSpinEditProperties, TcxCustomSpinEditProperties)
     explicit TcxSpinEditProperties(TPersistent* owner = nullptr) : TcxCustomSpinEditProperties(owner) {}
 };
+
+// How filters use a spin editor: it keeps its buttons, offers the comparisons and ranges of
+// numbers, and lets any text through to its value handlers.
+class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
+public:
+    VZ_CLASS(TcxFilterSpinEditHelper, TcxFilterMaskEditHelper)
+    // TcxSpinEdit.
+    TClass FilterEditorClass() const override;
+    bool KeepsButtons() const override { return true; }
+    void ListFilterOperators(TcxValueTypeClass valueType, TcxFilterOperators& operators,
+                             bool extended) const override;
+    void ListFilterOperatorsFor(TcxCustomEditProperties* properties, TcxValueTypeClass valueType,
+                                TcxFilterOperators& operators, bool extended) const override {
+        (void)properties;
+        ListFilterOperators(valueType, operators, extended);
+    }
+    void SetUpFilterProperties(TcxCustomEditProperties* properties, TcxCustomEditProperties* source,
+                               bool keepButtons) const override;
+};
+
+// The spin editor's unit: its properties join the editors' registry and the filters'; the end
+// leaves only the filters'.
+void SpinEditUnitInitialize();
+void SpinEditUnitFinalize();

@@ -5,7 +5,12 @@
 #include <limits>
 
 #include "platform/core/Filer.h"
+#include "ui/editors/ProgressBar.h"
+#include "ui/editors/SpinEdit.h"
 #include "ui/editors/SpinEditProperties.h"
+#include "ui/editors/SpinEditViewInfo.h"
+#include "ui/editors/framework/EditRegistration.h"
+#include "ui/editors/framework/FilterEditHelper.h"
 #include "ui/editors/framework/EditButtons.h"
 
 #include "ui/editors/framework/EditError.h"
@@ -271,6 +276,78 @@ TEST(SpinEditProperties, CheckedValuesClampOrReportOutOfBounds) {
         EXPECT_EQ(c.error ? AnsiString("Value out of bounds") : AnsiString(), errorText);
         EXPECT_EQ(c.expected, value.AsDouble());
     }
+}
+
+TEST(SpinEditProperties, LayOutAndPaintThroughTheSpinCompanions) {
+    TcxSpinEditProperties properties;
+    EXPECT_NE(dynamic_cast<TcxSpinEditViewInfo*>(properties.ViewInfoClass()().get()), nullptr);
+    TcxEditStyle style(nullptr, false);
+    EXPECT_NE(dynamic_cast<TcxSpinEditViewData*>(properties.MakeViewData(&style, false).get()), nullptr);
+}
+
+TEST(SpinEditFilters, BothHelpersEditWithTheSpinEditor) {
+    struct Case {
+        const char* name;
+        TcxCustomFilterEditHelperClass helper;
+        TClass registeredFor;
+    } cases[] = {
+        {"spin editor", FilterEditHelperClass<TcxFilterSpinEditHelper>(), TcxSpinEditProperties::StaticClass()},
+        {"progress bar", FilterEditHelperClass<TcxFilterProgressBarHelper>(),
+         TcxProgressBarProperties::StaticClass()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetFilterEditsController()->FindHelper(c.registeredFor), c.helper);
+        EXPECT_EQ(c.helper->FilterEditorClass(), TcxSpinEdit::StaticClass());
+        EXPECT_TRUE(c.helper->KeepsButtons());
+        for (bool extended : {false, true}) {
+            TcxFilterOperators operators;
+            operators.set(30); // whatever the list held goes
+            TcxSpinEditProperties masked;
+            masked.SetEditMask("000"); // a mask keeps "like" off the list only for text editors
+            c.helper->ListFilterOperatorsFor(&masked, nullptr, operators, extended);
+            EXPECT_EQ(operators.to_ullong(), extended ? 0x67Eull | 0x7800ull : 0x67Eull) << extended;
+        }
+        // The filter editor may always be typed in, and it keeps its two spin buttons.
+        TcxSpinEditProperties filter;
+        filter.SetCanEdit(false);
+        filter.SetReadOnly(true);
+        TcxProgressBarProperties bar;
+        bar.SetMin(-5);
+        bar.SetMax(40);
+        TcxSpinEditProperties spin;
+        spin.SetCanEdit(false);
+        c.helper->SetUpFilterProperties(&filter, c.registeredFor == TcxProgressBarProperties::StaticClass()
+                                                     ? static_cast<TcxCustomEditProperties*>(&bar)
+                                                     : &spin,
+                                        c.helper->KeepsButtons());
+        EXPECT_TRUE(filter.CanEdit());
+        EXPECT_FALSE(filter.ReadOnly());
+        EXPECT_EQ(filter.Buttons()->Count(), 2);
+        if (c.registeredFor == TcxProgressBarProperties::StaticClass()) {
+            EXPECT_EQ(filter.MinValue(), -5);
+            EXPECT_EQ(filter.MaxValue(), 40);
+        }
+    }
+}
+
+TEST(SpinEditFilters, TheUnitsEndLeavesTheEditorsRegistryEntry) {
+    TcxRegisteredClasses* list = GetEditPropertiesClassList();
+    const TClass spin = TcxSpinEditProperties::StaticClass();
+    const TcxCustomFilterEditHelperClass helper = FilterEditHelperClass<TcxFilterSpinEditHelper>();
+    const int index = list->IndexOfClass(spin);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(list->GetDescription(index), "SpinEdit");
+    EXPECT_EQ(GetFilterEditsController()->FindHelper(spin), helper);
+    SpinEditUnitFinalize();
+    EXPECT_GE(list->IndexOfClass(spin), 0);
+    EXPECT_NE(GetFilterEditsController()->FindHelper(spin), helper);
+    // Starting again does not list the properties twice.
+    SpinEditUnitInitialize();
+    EXPECT_EQ(GetFilterEditsController()->FindHelper(spin), helper);
+    int count = 0;
+    for (int i = 0; i < list->Count(); ++i) count += list->GetDescription(i) == "SpinEdit";
+    EXPECT_EQ(count, 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ClipboardText.h"
+#include "KeysDown.h"
 #include "tests/ui/core/ControlWindows.h"
 #include "tests/ui/core/PaintSurface.h"
 #include "tests/ui/editors/StyledTextProperties.h"
@@ -62,23 +63,6 @@ AnsiString ClipboardText() {
     CloseClipboard();
     return text;
 }
-
-// The keyboard state GetKeyState answers while the scope lasts.
-class TKeysDown {
-public:
-    explicit TKeysDown(std::initializer_list<int> keys) {
-        GetKeyboardState(saved_);
-        BYTE state[256];
-        std::memcpy(state, saved_, sizeof state);
-        state[VK_SHIFT] = state[VK_CONTROL] = 0;
-        for (int key : keys) state[key] = 0x80;
-        SetKeyboardState(state);
-    }
-    ~TKeysDown() { SetKeyboardState(saved_); }
-
-private:
-    BYTE saved_[256];
-};
 
 class TextEditWindowTest : public testing::Test {
 public:
