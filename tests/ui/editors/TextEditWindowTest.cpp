@@ -693,6 +693,31 @@ TEST_F(TextEditWindowTest, ADragOverTheEditBoxIsOneOverTheEditorAtItsPoint) {
     EXPECT_EQ(droppedSource, other.get());
 }
 
+TEST_F(TextEditWindowTest, SetTextAndPostInsertsAsTypedAndPostsOnlyAnUnfocusedEditor) {
+    edit->Properties()->SetMaxLength(5);
+    const struct {
+        bool focused;
+        const char* shown;
+        const char* value;
+    } cases[] = {{false, "axyde", "axyde"}, {true, "axyde", "abcde"}};
+    for (const auto& c : cases) {
+        Focus(c.focused ? edit.get() : other.get());
+        Show("abcde", 1, 2);
+        edit->SetModified(false);
+        edit->SetTextAndPost("xyz", true);
+        EXPECT_EQ(edit->Text(), c.shown) << c.focused;
+        EXPECT_EQ(edit->EditValue().AsAnsiString(), c.value) << c.focused;
+        EXPECT_TRUE(edit->Modified()) << c.focused;
+    }
+    // Refused (no room left): nothing changes.
+    Focus(other.get());
+    Show("abcde", 5);
+    edit->SetModified(false);
+    edit->SetTextAndPost("q", true);
+    EXPECT_EQ(edit->Text(), "abcde");
+    EXPECT_EQ(edit->EditValue().AsAnsiString(), "abcde");
+}
+
 // --- lookup typing ----------------------------------------------------------------------------------------
 class TextEditLookupWindowTest : public TextEditWindowTest {
 protected:
@@ -813,6 +838,29 @@ TEST_F(TextEditLookupWindowTest, AListStyleEmptiesATextThatIsNoItemWhenItsSettin
         const Variant value = edit->EditValue();
         EXPECT_EQ(value.IsEmptyOrNull() ? AnsiString() : value.AsAnsiString(), c.kept) << c.text;
     }
+}
+
+TEST_F(TextEditLookupWindowTest, AFreeTextThatIsNoItemIsAnnouncedWhenTheEditorIsLeft) {
+    Items({"Apple", "Banana"});
+    std::vector<AnsiString> announced;
+    edit->Properties()->OnNewLookupDisplayText = [&](TObject* sender, const AnsiString& text) {
+        EXPECT_EQ(sender, edit.get());
+        announced.push_back(text);
+    };
+    Show("", 0);
+    Char('x');
+    Char('y');
+    Focus(other.get());
+    EXPECT_EQ(announced, (std::vector<AnsiString>{"xy"}));
+    EXPECT_EQ(edit->EditValue().AsAnsiString(), "xy");
+    // A completed item is no new text.
+    Focus(edit.get());
+    Show("", 0);
+    Char('b');
+    EXPECT_EQ(edit->Text(), "Banana");
+    Focus(other.get());
+    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_EQ(edit->EditValue().AsAnsiString(), "Banana");
 }
 
 TEST_F(TextEditLookupWindowTest, FreeTextKeepsWhatFollowsASelectionInTheMiddle) {
