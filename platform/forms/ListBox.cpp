@@ -7,15 +7,26 @@
 
 AnsiString TListBoxStrings::Get(int index) const {
     if (index < 0 || index >= GetCount()) Error("List index out of bounds (%d)", index);
-    return items_[index];
+    return items_[index].text;
 }
 
 void TListBoxStrings::Put(int index, const AnsiString& s) {
     if (index < 0 || index >= GetCount()) Error("List index out of bounds (%d)", index);
     const int selected = listBox_->ItemIndex();
+    // A new text keeps the item's data.
+    const LONG_PTR data = listBox_->IsVirtual() ? 0 : listBox_->GetItemData(index);
     Delete(index);
     Insert(index, s);
+    if (data != 0) listBox_->SetItemData(index, data);
     if (selected == index) listBox_->SetItemIndex(index);
+}
+
+TObject* TListBoxStrings::GetObject(int index) const {
+    return reinterpret_cast<TObject*>(listBox_->GetItemData(index));
+}
+
+void TListBoxStrings::PutObject(int index, TObject* object) {
+    listBox_->SetItemData(index, reinterpret_cast<LONG_PTR>(object));
 }
 
 void TListBoxStrings::Insert(int index, const AnsiString& s) {
@@ -27,7 +38,7 @@ void TListBoxStrings::Insert(int index, const AnsiString& s) {
         if (result == LB_ERR || result == LB_ERRSPACE)
             throw EOutOfResources("Not enough storage for the list");
     }
-    items_.insert(items_.begin() + index, s);
+    items_.insert(items_.begin() + index, TItem{s, 0});
 }
 
 void TListBoxStrings::Delete(int index) {
@@ -74,14 +85,19 @@ void TCustomListBox::CreateParams(TCreateParams& params) {
 
 void TCustomListBox::CreateWnd() {
     TCustomControl::CreateWnd();
-    if (!handle_) return;
+    // Making the parent's window may have made this one, items and all, already.
+    if (!handle_ || handle_ == filled_) return;
+    filled_ = handle_;
     SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), 0);
     if (style_ != lbStandard) SendMessageA(handle_, LB_SETITEMHEIGHT, 0, itemHeight_);
     if (IsVirtual())
         SendMessageA(handle_, LB_SETCOUNT, static_cast<WPARAM>(virtualCount_), 0);
     else
-        for (const AnsiString& item : items_.items_)
-            SendMessageA(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        for (const TListBoxStrings::TItem& item : items_.items_) {
+            const LRESULT index = SendMessageA(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+            if (index >= 0 && item.data != 0)
+                SendMessageA(handle_, LB_SETITEMDATA, static_cast<WPARAM>(index), item.data);
+        }
     SetTopIndex(savedTopIndex_);
     SetItemIndex(savedItemIndex_);
 }
@@ -90,7 +106,12 @@ void TCustomListBox::DestroyWindowHandle() {
     if (handle_) {
         savedItemIndex_ = ItemIndex();
         savedTopIndex_ = TopIndex();
+        // Data set on the window by its own messages goes to the next window too.
+        if (!IsVirtual())
+            for (size_t i = 0; i < items_.items_.size(); ++i)
+                items_.items_[i].data = SendMessageA(handle_, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
     }
+    filled_ = nullptr;
     TCustomControl::DestroyWindowHandle();
 }
 
@@ -168,6 +189,21 @@ void TCustomListBox::SetCount(int value) {
     virtualCount_ = value;
 }
 
+LONG_PTR TCustomListBox::GetItemData(int index) {
+    if (IsVirtual()) return 0;
+    if (index < 0 || index >= items_.Count()) throw EListError(Format("List index out of bounds (%d)", {index}));
+    if (!handle_) return items_.items_[index].data;
+    return SendMessageA(handle_, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+}
+
+void TCustomListBox::SetItemData(int index, LONG_PTR data) {
+    if (IsVirtual()) throw EListError("Operation not supported on virtual list");
+    if (index < 0 || index >= items_.Count()) throw EListError(Format("List index out of bounds (%d)", {index}));
+    if (handle_ && SendMessageA(handle_, LB_SETITEMDATA, static_cast<WPARAM>(index), data) == LB_ERR)
+        throw EListError(Format("List index out of bounds (%d)", {index}));
+    items_.items_[index].data = data;
+}
+
 AnsiString TCustomListBox::DoGetData(int index) {
     AnsiString data;
     if (OnData) OnData(this, index, data);
@@ -218,7 +254,7 @@ int TCustomListBox::FindPrefix(const AnsiString& text) {
         return index == LB_ERR ? -1 : static_cast<int>(index);
     }
     for (int i = 0; i < items_.Count(); ++i) {
-        const AnsiString& item = items_.items_[i];
+        const AnsiString& item = items_.items_[i].text;
         if (item.size() >= text.size() &&
             CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, item.c_str(), static_cast<int>(text.size()),
                            text.c_str(), static_cast<int>(text.size())) == CSTR_EQUAL)
@@ -248,7 +284,7 @@ void TCustomListBox::DrawItem(int index, const TRect& rect, TOwnerDrawState stat
     RECT r = rect;
     FillRect(canvas.Handle(), &r, canvas.Brush().Handle());
     if (IsVirtual() || index < items_.Count()) {
-        const AnsiString text = IsVirtual() ? DoGetData(index) : items_.items_[index];
+        const AnsiString text = IsVirtual() ? DoGetData(index) : items_.items_[index].text;
         SetBkMode(canvas.Handle(), TRANSPARENT);
         TextOutA(canvas.Handle(), rect.left + 2, rect.top, text.c_str(), static_cast<int>(text.size()));
     }

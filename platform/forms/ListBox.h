@@ -26,7 +26,8 @@ using TLBFindDataEvent = std::function<int(TWinControl* control, const AnsiStrin
 
 class TCustomListBox;
 
-// The items of a list box: every change goes to the window when it exists.
+// The items of a list box: every change goes to the window when it exists. An item's object is
+// its item data (TCustomListBox::GetItemData).
 class TListBoxStrings : public TStrings {
 public:
     VZ_CLASS(TListBoxStrings, TStrings)
@@ -38,12 +39,18 @@ public:
 protected:
     AnsiString Get(int index) const override;
     void Put(int index, const AnsiString& s) override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* object) override;
     int GetCount() const override { return static_cast<int>(items_.size()); }
 
 private:
     friend class TCustomListBox;
+    struct TItem {
+        AnsiString text;
+        LONG_PTR data = 0; // the window's copy while it exists
+    };
     TCustomListBox* listBox_;
-    std::vector<AnsiString> items_;
+    std::vector<TItem> items_;
 };
 
 class TCustomListBox : public TCustomControl {
@@ -78,6 +85,11 @@ public:
     // bsNone or bsSingle (a one-pixel border).
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle value);
+    // The value kept with an item (the window's LB_GETITEMDATA/LB_SETITEMDATA): it follows its
+    // item through insertions, deletions, a new text and a new window. The virtual styles keep
+    // none (0; setting one raises EListError), as an index out of range does.
+    virtual LONG_PTR GetItemData(int index);
+    virtual void SetItemData(int index, LONG_PTR data);
     // Typed characters select items (the list's own descendants decide how).
     bool AutoComplete = true;
 
@@ -119,6 +131,7 @@ private:
     int savedItemIndex_ = -1;
     int savedTopIndex_ = 0;
     int virtualCount_ = 0;
+    HWND filled_ = nullptr; // the window the items were put into
 };
 
 class TListBox : public TCustomListBox {

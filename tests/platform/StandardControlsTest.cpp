@@ -6,20 +6,11 @@
 #include <vector>
 
 #include "platform/forms/Forms.h"
+#include "tests/platform/FormFixture.h"
 
 namespace {
 
-class StandardControls : public ::testing::Test {
-protected:
-    void SetUp() override {
-        FormsInitialize();
-        Application->Initialize();
-        form = new TForm(Application);
-        form->SetBounds(40, 40, 300, 200);
-    }
-    void TearDown() override { FormsFinalize(); }
-    TForm* form = nullptr;
-};
+using StandardControls = TFormFixture;
 
 // A top-down 32-bit picture of what a window draws through WM_PRINTCLIENT (or any call on a DC).
 struct TSurface {

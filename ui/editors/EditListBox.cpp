@@ -80,6 +80,12 @@ int TcxCustomEditListBox::ItemAtPos(TPoint p) {
     return index < Items().Count() ? index : -1;
 }
 
+LONG_PTR TcxCustomEditListBox::GetItemData(int) {
+    return 0;
+}
+
+void TcxCustomEditListBox::SetItemData(int, LONG_PTR) {}
+
 void TcxCustomEditListBox::DrawItem(int index, const TRect& rect, TOwnerDrawState state) {
     if (CustomDrawItem(index, rect, state)) return;
     TCanvas& canvas = Canvas();

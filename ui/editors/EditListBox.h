@@ -39,6 +39,9 @@ public:
     void RecreateWindow() { RecreateWnd(); }
     // The item at a point of the client area; -1 for none.
     int ItemAtPos(TPoint p);
+    // The items are the editor's texts: the list keeps no data with them (0; a value set is dropped).
+    LONG_PTR GetItemData(int index) override;
+    void SetItemData(int index, LONG_PTR data) override;
 
 protected:
     void CreateWnd() override;

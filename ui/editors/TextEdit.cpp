@@ -141,16 +141,32 @@ void TcxCustomTextEdit::SelectAll() {
 int TcxCustomTextEdit::CursorPos() {
     TcxCustomInnerTextEdit* inner = InnerTextEditControl();
     if (!inner || !inner->HandleAllocated()) return 0;
+    // Without the focus the box has no caret (the thread's caret is another window's): the
+    // caret comes back at the selection's end.
+    if (GetFocus() != inner->Handle()) return SelStart() + SelLength();
     // The caret's point, then the character whose left edge is there, by halving.
     POINT caret{};
     GetCaretPos(&caret);
     const AnsiString text = inner->Text();
-    int low = 0, high = CharCount(text);
+    const int count = CharCount(text);
+    auto leftOf = [&](int chars) {
+        return SendMessageA(inner->Handle(), EM_POSFROMCHAR,
+                            static_cast<WPARAM>(TcxCustomInnerTextEdit::ToNative(text, CharsToBytes(text, chars))), 0);
+    };
+    int low = 0, high = count;
     while (low < high) {
         const int middle = (low + high + 1) / 2;
-        const LRESULT at = SendMessageA(inner->Handle(), EM_POSFROMCHAR,
-                                        static_cast<WPARAM>(TcxCustomInnerTextEdit::ToNative(text, CharsToBytes(text, middle))), 0);
-        if (at != -1 && static_cast<short>(LOWORD(at)) <= caret.x)
+        const LRESULT at = leftOf(middle);
+        bool reached;
+        if (at != -1) {
+            reached = static_cast<short>(LOWORD(at)) <= caret.x;
+        } else {
+            // The end of the text has no character of its own: the caret is there when it stands
+            // right of the last character's left edge.
+            const LRESULT last = middle == count ? leftOf(count - 1) : -1;
+            reached = last != -1 && static_cast<short>(LOWORD(last)) < caret.x;
+        }
+        if (reached)
             low = middle;
         else
             high = middle - 1;

@@ -767,3 +767,17 @@ void TcxCustomInnerTextEdit::MouseUp(TMouseButton button, TShiftState shift, int
 }
 
 bool TcxCustomInnerTextEdit::DoMouseWheel(TShiftState, int, TPoint) { return false; }
+
+void TcxCustomInnerTextEdit::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+    if (TcxCustomTextEdit* owner = Container())
+        owner->DragOver(source, x + Left(), y + Top(), state, accept);
+    else
+        TCustomControl::DragOver(source, x, y, state, accept);
+}
+
+void TcxCustomInnerTextEdit::DragDrop(TObject* source, int x, int y) {
+    if (TcxCustomTextEdit* owner = Container())
+        owner->DragDrop(source, x + Left(), y + Top());
+    else
+        TCustomControl::DragDrop(source, x, y);
+}

@@ -191,6 +191,9 @@ public:
     TNotifyEvent OnSelChange;
     void SetBounds(int left, int top, int width, int height) override;
     bool CanFocus() override;
+    // A drag over the box is one over its editor, at the editor's point.
+    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+    void DragDrop(TObject* source, int x, int y) override;
 
     // --- position translation: byte offsets of text <-> the control's positions
     static int ToNative(std::string_view text, int byteOffset);

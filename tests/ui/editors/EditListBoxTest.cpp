@@ -134,6 +134,58 @@ TEST_F(EditListBoxTest, ItemCountIsReachedByEmptyItemsOrCuttingTheLast) {
     }
 }
 
+TEST_F(EditListBoxTest, ItemsKeepNoDataOfTheirOwn) {
+    list->SetItemData(3, 1234);
+    list->Items().SetObjects(4, list.get());
+    EXPECT_EQ(list->GetItemData(3), 0);
+    EXPECT_EQ(list->Items().Objects(4), nullptr);
+    EXPECT_EQ(SendMessageA(list->Handle(), LB_GETITEMDATA, 3, 0), 0);
+    EXPECT_EQ(SendMessageA(list->Handle(), LB_GETITEMDATA, 4, 0), 0);
+    EXPECT_EQ(list->Items()[3], "item 3");
+}
+
+// Records the state each item is drawn in.
+class TStateListBox : public TcxCustomEditListBox {
+public:
+    using TcxCustomEditListBox::TcxCustomEditListBox;
+    std::vector<std::pair<int, TOwnerDrawState>> drawn;
+    bool CustomDrawItem(int index, const TRect&, TOwnerDrawState state) override {
+        drawn.emplace_back(index, state);
+        return false;
+    }
+    // Whether the item was drawn as the focused one at a print (the list draws its focused item
+    // once more for the focus).
+    bool DrawnFocused(int index) {
+        drawn.clear();
+        TPaintSurface surface(150, 100, RGB(255, 0, 255));
+        SendMessageA(Handle(), WM_PRINT, reinterpret_cast<WPARAM>(surface.DC()), PRF_CLIENT | PRF_ERASEBKGND);
+        for (const auto& [i, state] : drawn)
+            if (i == index && state.Contains(odFocused)) return true;
+        return false;
+    }
+};
+
+TEST(EditListBoxShowing, AShownListDrawsItsItemFocusedWithoutTakingTheFocus) {
+    THostForm form;
+    form.Show();
+    TStateListBox list(nullptr);
+    list.SetBounds(10, 10, 150, 100);
+    list.SetVisible(false);
+    list.SetParent(&form);
+    for (const char* item : {"one", "two", "three"})
+        list.Items().Add(item);
+    list.Handle();
+    list.SetItemIndex(1);
+    const HWND focusBefore = GetFocus();
+    EXPECT_FALSE(list.DrawnFocused(1)) << "hidden, the list has never been told of a focus";
+    list.SetVisible(true);
+    PumpMessages();
+    EXPECT_TRUE(IsWindowVisible(list.Handle()));
+    EXPECT_TRUE(list.DrawnFocused(1));
+    EXPECT_NE(GetFocus(), list.Handle());
+    EXPECT_EQ(GetFocus(), focusBefore);
+}
+
 class TStyledListEdit : public TcxCustomEdit {
 public:
     VZ_CLASS(TStyledListEdit, TcxCustomEdit)

@@ -8,4 +8,8 @@ public:
     using TcxTextEditProperties::TcxTextEditProperties;
     TcxTextEditingStyle Editing = tesFreeText;
     TcxTextEditingStyle GetEditingStyle() override { return Editing; }
+    // A number shown with thousand separators (as the numeric editors do).
+    bool Grouped = false;
+    bool IsNumericDisplay() override { return Grouped; }
+    bool UsesThousandSeparator() override { return Grouped; }
 };

@@ -40,6 +40,9 @@ public:
     // As the drop-down editors: the navigation keys and the wheel move through the items.
     bool navigates = false;
     bool CanNavigateLookup(bool) override { return navigates; }
+    void SetGrouped(bool value) { static_cast<TStyledTextProperties*>(Properties())->Grouped = value; }
+    int undos = 0;
+    void AfterUndo() override { ++undos; }
 
 protected:
     TClass InnerEditClass() override { return TLoggingInnerEdit::StaticClass(); }
@@ -544,6 +547,161 @@ TEST_F(TextEditWindowTest, ARegisteredSpellCheckerHearsRedrawsResetsSelectionsAn
     SetSpellCheckerHook(previous);
 }
 
+// --- numbers, caret and undo ---------------------------------------------------------------------------
+TEST_F(TextEditWindowTest, TypedDigitsAreRegroupedAndTheCaretKeepsItsDigits) {
+    TFormatSettings fs = FormatSettings();
+    fs.ThousandSeparator = ',';
+    fs.DecimalSeparator = '.';
+    TFormatSettingsPin pin(fs);
+    edit->SetGrouped(true);
+    const struct {
+        const char* before;
+        int caret;
+        char typed; // '\b' for Backspace
+        const char* after;
+        int caretAfter;
+    } cases[] = {
+        {"123", 3, '4', "1,234", 5},         {"1,234", 5, '5', "12,345", 6},
+        {"1,234", 2, '9', "19,234", 2},      {"1,234", 0, '7', "71,234", 1},
+        {"1,234", 5, '\b', "123", 3},        {"12,345", 2, '\b', "1,345", 1},
+        // A separator taken away comes back: the caret stays after its two digits.
+        {"12,345", 3, '\b', "12,345", 2},
+        {"1,234.5", 7, '6', "1,234.56", 8},  {"-123", 4, '4', "-1,234", 6},
+        {"999,999", 7, '9', "9,999,999", 9},
+    };
+    for (const auto& c : cases) {
+        Show(c.before, c.caret);
+        if (c.typed == '\b')
+            Key(VK_BACK);
+        else
+            Char(c.typed);
+        EXPECT_EQ(edit->Text(), c.after) << c.before << " + " << c.typed;
+        EXPECT_EQ(edit->SelStart(), c.caretAfter) << c.before << " + " << c.typed;
+        EXPECT_EQ(edit->SelLength(), 0) << c.before << " + " << c.typed;
+    }
+    // Unfocused, a text set from outside is left as it is.
+    Focus(other.get());
+    edit->SetText("12345");
+    EXPECT_EQ(edit->Text(), "12345");
+    // Without grouping nothing is inserted.
+    Focus(edit.get());
+    edit->SetGrouped(false);
+    Show("123", 3);
+    Char('4');
+    EXPECT_EQ(edit->Text(), "1234");
+}
+
+TEST_F(TextEditWindowTest, CursorPosIsTheCaretsByteOffsetOnACharacterBoundary) {
+    const AnsiString text = "a" + Cp936({zhong, wen}) + "bc"; // bytes: a 中 文 b c
+    for (int caret : {0, 1, 3, 5, 6, 7}) {
+        Show(text, caret);
+        EXPECT_EQ(edit->CursorPos(), caret) << caret;
+    }
+    // The caret at the moving end of a selection made backwards and forwards.
+    Show(text, 7);
+    Key(VK_LEFT, true);
+    Key(VK_LEFT, true);
+    EXPECT_EQ(edit->CursorPos(), 5);
+    Show("", 0);
+    EXPECT_EQ(edit->CursorPos(), 0);
+    // Unfocused, the caret is not the box's: the selection's end stands for it.
+    Focus(other.get());
+    other->SetText("other text");
+    other->SetSelStart(8);
+    Show(text, 3, 2);
+    EXPECT_EQ(edit->CursorPos(), 5);
+}
+
+TEST_F(TextEditWindowTest, TheFirstCharacterShownIsAByteOffsetOnACharacterBoundary) {
+    AnsiString text = "a"; // every double-byte character starts at an odd byte offset
+    for (int i = 0; i < 40; ++i) text += Cp936({i % 2 ? zhong : wen});
+    Show(text, 0);
+    EXPECT_EQ(edit->InnerTextEdit()->GetTopCharIndex(), 0);
+    Show(text, static_cast<int>(text.size())); // the box scrolls to show the caret
+    const int top = edit->InnerTextEdit()->GetTopCharIndex();
+    EXPECT_GT(top, 1);
+    EXPECT_LT(top, static_cast<int>(text.size()));
+    EXPECT_EQ(top % 2, 1) << top;
+}
+
+TEST_F(TextEditWindowTest, UndoTakesBackTheLastEditAndTellsTheEditor) {
+    Show("ab", 2);
+    edit->SetModified(false);
+    Char('c');
+    EXPECT_EQ(edit->Text(), "abc");
+    SendMessageA(Inner(), WM_UNDO, 0, 0);
+    EXPECT_EQ(edit->Text(), "ab");
+    EXPECT_TRUE(edit->Modified());
+    EXPECT_EQ(edit->undos, 1);
+    // A second undo redoes, as the system control's single-step undo does.
+    SendMessageA(Inner(), WM_UNDO, 0, 0);
+    EXPECT_EQ(edit->Text(), "abc");
+    EXPECT_EQ(edit->undos, 2);
+    // A double-byte character is undone whole.
+    Show("", 0);
+    ImeChar(zhong);
+    SendMessageA(Inner(), WM_UNDO, 0, 0);
+    EXPECT_EQ(edit->Text(), "");
+    // A read-only editor keeps its text.
+    Show("ab", 2);
+    Char('c');
+    edit->Properties()->SetReadOnly(true);
+    SendMessageA(Inner(), WM_UNDO, 0, 0);
+    EXPECT_EQ(edit->Text(), "abc");
+}
+
+TEST_F(TextEditWindowTest, ADragOverTheEditBoxIsOneOverTheEditorAtItsPoint) {
+    TcxCustomInnerTextEdit* box = edit->InnerTextEditControl();
+    ASSERT_GT(box->Left() + box->Top(), 0);
+    TPoint over{-1, -1}, dropped{-1, -1};
+    TObject* droppedSource = nullptr;
+    edit->OnDragOver = [&](TObject* sender, TObject*, int x, int y, TDragState, bool& accept) {
+        EXPECT_EQ(sender, edit.get());
+        over = TPoint{x, y};
+        accept = x > 10;
+    };
+    edit->OnDragDrop = [&](TObject*, TObject* source, int x, int y) {
+        droppedSource = source;
+        dropped = TPoint{x, y};
+    };
+    bool accept = true;
+    box->DragOver(other.get(), 3, 4, dsDragMove, accept);
+    EXPECT_EQ(over.x, 3 + box->Left());
+    EXPECT_EQ(over.y, 4 + box->Top());
+    EXPECT_EQ(accept, 3 + box->Left() > 10);
+    box->DragOver(other.get(), 20, 4, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    box->DragDrop(other.get(), 5, 6);
+    EXPECT_EQ(dropped.x, 5 + box->Left());
+    EXPECT_EQ(dropped.y, 6 + box->Top());
+    EXPECT_EQ(droppedSource, other.get());
+}
+
+TEST_F(TextEditWindowTest, SetTextAndPostInsertsAsTypedAndPostsOnlyAnUnfocusedEditor) {
+    edit->Properties()->SetMaxLength(5);
+    const struct {
+        bool focused;
+        const char* shown;
+        const char* value;
+    } cases[] = {{false, "axyde", "axyde"}, {true, "axyde", "abcde"}};
+    for (const auto& c : cases) {
+        Focus(c.focused ? edit.get() : other.get());
+        Show("abcde", 1, 2);
+        edit->SetModified(false);
+        edit->SetTextAndPost("xyz", true);
+        EXPECT_EQ(edit->Text(), c.shown) << c.focused;
+        EXPECT_EQ(edit->EditValue().AsAnsiString(), c.value) << c.focused;
+        EXPECT_TRUE(edit->Modified()) << c.focused;
+    }
+    // Refused (no room left): nothing changes.
+    Focus(other.get());
+    Show("abcde", 5);
+    edit->SetModified(false);
+    edit->SetTextAndPost("q", true);
+    EXPECT_EQ(edit->Text(), "abcde");
+    EXPECT_EQ(edit->EditValue().AsAnsiString(), "abcde");
+}
+
 // --- lookup typing ----------------------------------------------------------------------------------------
 class TextEditLookupWindowTest : public TextEditWindowTest {
 protected:
@@ -615,6 +773,78 @@ TEST_F(TextEditLookupWindowTest, ADoubleByteCharacterIsNeverSearchedAsItsTrailBy
         EXPECT_EQ(edit->Text(), Cp936({luan}));
         EXPECT_EQ(edit->ItemIndex(), -1);
     }
+}
+
+TEST_F(TextEditLookupWindowTest, ItemIndexWritesTheItemAndClicksOnlyWhenItChanges) {
+    TObject first, second;
+    edit->Properties()->LookupItems()->AddObject("one", &first);
+    edit->Properties()->LookupItems()->AddObject("two", &second);
+    edit->Properties()->LookupItems()->Add("three");
+    int clicks = 0;
+    edit->OnClick = [&](TObject*) { ++clicks; };
+    const struct {
+        int set;
+        int index;
+        const char* text;
+        TObject* object;
+        int clicks;
+    } steps[] = {
+        {1, 1, "two", &second, 1}, {1, 1, "two", &second, 1}, // the same index: no click
+        {0, 0, "one", &first, 2},  {2, 2, "three", nullptr, 3},
+        {7, 2, "three", nullptr, 3}, // out of range: ignored
+        {-1, -1, "", nullptr, 4},
+    };
+    for (const auto& step : steps) {
+        edit->SetItemIndexValue(step.set);
+        EXPECT_EQ(edit->ItemIndex(), step.index) << step.set;
+        EXPECT_EQ(edit->Text(), step.text) << step.set;
+        EXPECT_EQ(edit->EditValue().IsEmptyOrNull() ? AnsiString() : edit->EditValue().AsAnsiString(), step.text)
+            << step.set;
+        EXPECT_EQ(edit->GetSelectedObject(), step.object) << step.set;
+        EXPECT_EQ(clicks, step.clicks) << step.set;
+    }
+}
+
+TEST_F(TextEditLookupWindowTest, AListStyleEmptiesATextThatIsNoItemWhenItsSettingsChange) {
+    Items({"Apple", "Banana"});
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {{"pear", ""}, {"banana", "banana"}, {"", ""}};
+    for (const auto& c : cases) {
+        edit->SetEditingStyle(tesFreeText);
+        edit->Properties()->NotifyChanged();
+        edit->SetText(c.text);
+        edit->SetModified(false);
+        edit->SetEditingStyle(tesListText);
+        edit->Properties()->NotifyChanged();
+        EXPECT_EQ(edit->Text(), c.kept) << c.text;
+        const Variant value = edit->EditValue();
+        EXPECT_EQ(value.IsEmptyOrNull() ? AnsiString() : value.AsAnsiString(), c.kept) << c.text;
+    }
+}
+
+TEST_F(TextEditLookupWindowTest, AFreeTextThatIsNoItemIsAnnouncedWhenTheEditorIsLeft) {
+    Items({"Apple", "Banana"});
+    std::vector<AnsiString> announced;
+    edit->Properties()->OnNewLookupDisplayText = [&](TObject* sender, const AnsiString& text) {
+        EXPECT_EQ(sender, edit.get());
+        announced.push_back(text);
+    };
+    Show("", 0);
+    Char('x');
+    Char('y');
+    Focus(other.get());
+    EXPECT_EQ(announced, (std::vector<AnsiString>{"xy"}));
+    EXPECT_EQ(edit->EditValue().AsAnsiString(), "xy");
+    // A completed item is no new text.
+    Focus(edit.get());
+    Show("", 0);
+    Char('b');
+    EXPECT_EQ(edit->Text(), "Banana");
+    Focus(other.get());
+    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_EQ(edit->EditValue().AsAnsiString(), "Banana");
 }
 
 TEST_F(TextEditLookupWindowTest, FreeTextKeepsWhatFollowsASelectionInTheMiddle) {
