@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/editors/framework/ScopeExit.h"
+#include "ui/editors/framework/Variants.h"
 
 namespace {
 template <class F> void WithFlagSet(bool& flag, F&& f) {
@@ -51,6 +52,7 @@ public:
     void BeepIfAllowed() override {
         if (edit_->ActiveProperties()->BeepOnError) EditBeep();
     }
+    void AssignEditValue(const AnsiString& value) override { edit_->AssignEditValueDirect(Variant(value)); }
 
 private:
     void Send(UINT message, WPARAM wParam) {
@@ -289,10 +291,39 @@ void TcxCustomMaskEdit::MouseDown(TMouseButton button, TShiftState shift, int x,
     TcxCustomTextEdit::MouseDown(button, shift, x, y);
 }
 
+void TcxCustomMaskEdit::MouseMove(TShiftState shift, int x, int y) {
+    // A drag with the left button extends the selection as Shift would.
+    if (shift.Contains(ssLeft) && mode_ && IsMasked()) WithFlagSet(shiftHeld_, [this] { mode_->RefreshSelection(); });
+    TcxCustomTextEdit::MouseMove(shift, x, y);
+}
+
+void TcxCustomMaskEdit::SubclassInnerEdit() {
+    if (!mode_ || !IsMasked()) {
+        TcxCustomTextEdit::SubclassInnerEdit();
+        return;
+    }
+    TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+    if (!inner || redrawSwitchedOff_) return;
+    SendMessageA(inner->Handle(), WM_SETREDRAW, FALSE, 0);
+    redrawSwitchedOff_ = true;
+}
+
+void TcxCustomMaskEdit::UnsubclassInnerEdit() {
+    TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+    if (redrawSwitchedOff_ && inner && inner->HandleAllocated()) {
+        redrawSwitchedOff_ = false;
+        SendMessageA(inner->Handle(), WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(inner->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    }
+    redrawSwitchedOff_ = false;
+    TcxCustomTextEdit::UnsubclassInnerEdit();
+}
+
 void TcxCustomMaskEdit::Loaded() {
     TcxCustomTextEdit::Loaded();
+    // Showing the loaded text under the mask changes no value: no change events follow.
     LockChangeEvents(true);
-    TScopeExit unlock([this] { LockChangeEvents(false); });
+    TScopeExit unlock([this] { LockChangeEvents(false, false); });
     ReapplyDisplayText();
 }
 
@@ -314,11 +345,27 @@ void TcxCustomMaskEdit::ApplyPropertiesChange(TObject* sender) {
     const bool kindChanged = mode_->KindOfMode() != properties->MaskKind();
     const bool maskChanged = kindChanged || mode_->EditMask != mask;
     const bool caseChanged = mode_->Properties.CharCase != properties->CharCase();
+    const bool echoChanged = mode_->Properties.EchoMode != properties->EchoMode();
     if (kindChanged) mode_ = properties->GetModeClass(properties->MaskKind())(side_.get(), properties->ModeProperties());
     mode_->Properties = properties->ModeProperties();
     const bool masked = !TcxMaskEditCustomMode::IsBlankMask(mask);
     if (maskChanged) mode_->ApplyMask(mask);
+    if (masked && mode_->NeedsEmptyValue) {
+        // Only an empty value takes the mask's empty value: a value already there stays.
+        const Variant value = EditValue();
+        const bool innerAvailable = side_->HandleAllocated();
+        if (VarToStr(value).empty() && (!innerAvailable || !VarIsNull(value)))
+            mode_->ApplyPendingEmptyValue();
+    }
+    if (auto* expression = dynamic_cast<TcxMaskEditRegExprMode*>(mode_.get()))
+        expression->SetCaseInsensitive(properties->CaseInsensitive());
+    // The selection is kept across a change of the echo mode.
+    const int savedSelStart = SelStart(), savedSelLength = SelLength();
     TcxCustomTextEdit::ApplyPropertiesChange(sender);
+    if (echoChanged && masked && side_->HandleAllocated()) {
+        side_->SetSelStartGuarded(savedSelStart);
+        side_->SetSelLengthGuarded(savedSelLength);
+    }
     if (IcxInnerTextEdit* inner = InnerTextEdit(); inner && masked) inner->SetMaxLength(0);
     if ((maskChanged || caseChanged) && masked) SyncDisplayFromValue();
     if (maskChanged && !masked && mode_->KindOfMode() == emkStandard && SelLength() == 1)

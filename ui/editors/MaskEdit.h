@@ -54,6 +54,10 @@ protected:
     void DoEnter() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void Loaded() override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    // A masked editor switches its inner edit's redrawing off instead while a key activates it.
+    void SubclassInnerEdit() override;
+    void UnsubclassInnerEdit() override;
 
 private:
     class TSide;
@@ -68,6 +72,7 @@ private:
     bool sendingKey_ = false;
     bool shiftHeld_ = false;
     bool applyingProperties_ = false;
+    bool redrawSwitchedOff_ = false;
     AnsiString valueText_;
 };
 

@@ -39,6 +39,11 @@ void TcxMaskEditStandardMode::ApplyMask(const AnsiString& mask) {
     EditMask = mask;
     if (IsBlankMask(mask)) Mask.ClearMask();
     else Mask.SetMask(mask);
+    NeedsEmptyValue = !Edit().HandleAllocated();
+}
+
+void TcxMaskEditStandardMode::ApplyPendingEmptyValue() {
+    if (std::exchange(NeedsEmptyValue, false)) Edit().AssignEditValue(Mask.EmptyValueText());
 }
 
 AnsiString TcxMaskEditStandardMode::FitToMask(const AnsiString& text, bool matchLiterals) {
@@ -231,8 +236,9 @@ bool TcxMaskEditStandardMode::HandleRight() {
 // The paste overwrites as many characters as it brings, and brings no more than the positions
 // left after the caret.
 AnsiString TcxMaskEditStandardMode::PreparePaste(const AnsiString& clipboard) {
-    savedSelStart_ = Edit().SelStart();
-    const size_t left = static_cast<size_t>(std::max(TextLength() - savedSelStart_, 0));
+    const AnsiString display = Edit().DisplayText();
+    savedSelStart_ = std::clamp(Edit().SelStart(), 0, static_cast<int>(display.size()));
+    const size_t left = display.size() - static_cast<size_t>(savedSelStart_);
     AnsiString pasted;
     for (size_t i = 0; i < clipboard.size();) {
         const size_t length = IsLeadByte(clipboard[i]) && i + 1 < clipboard.size() ? 2 : 1;
@@ -243,7 +249,59 @@ AnsiString TcxMaskEditStandardMode::PreparePaste(const AnsiString& clipboard) {
     PastedLength = static_cast<int>(pasted.size());
     Edit().SetSelStartGuarded(savedSelStart_);
     Edit().SetSelLengthGuarded(PastedLength);
-    return pasted;
+    return FitPasted(display.substr(static_cast<size_t>(savedSelStart_), pasted.size()), pasted);
+}
+
+// The pasted characters go in as typed ones would, inside the positions the paste covers: a literal
+// position takes its own character or is passed, a character its position refuses is dropped (a
+// double-byte one needs two input positions in a row), and the positions left keep what they
+// showed. Nothing after the paste moves.
+AnsiString TcxMaskEditStandardMode::FitPasted(AnsiString covered, const AnsiString& pasted) {
+    const size_t start = static_cast<size_t>(savedSelStart_);
+    const size_t count = static_cast<size_t>(Mask.GetCount());
+    const size_t room = start < count ? std::min(covered.size(), count - start) : 0;
+    auto literal = [&](size_t at) { return Mask.IsLiteral(static_cast<int>(start + at)); };
+    size_t next = 0;
+    for (size_t i = 0; i < pasted.size() && next < room;) {
+        const size_t length = IsLeadByte(pasted[i]) && i + 1 < pasted.size() ? 2 : 1;
+        const size_t from = i;
+        i += length;
+        size_t at = next;
+        while (at < room && literal(at)) {
+            char ch = pasted[from];
+            if (length == 1 && Mask.GetItem(static_cast<int>(start + at))->Check(ch)) break;
+            ++at;
+        }
+        if (at >= room) break;
+        next = at;
+        if (literal(at)) {
+            ++next;
+            continue;
+        }
+        if (length == 1) {
+            char ch = pasted[from];
+            if (IsLeadByte(ch) || !Mask.GetItem(static_cast<int>(start + at))->Check(ch) ||
+                !Edit().AcceptsMaskChar(ch, static_cast<int>(start + at) + 1) || ch == 0)
+                continue;
+            covered[at] = ch;
+            next = at + 1;
+            continue;
+        }
+        if (at + 1 >= room || literal(at + 1)) continue;
+        char lead = pasted[from], trail = pasted[from + 1];
+        if (!Mask.GetItem(static_cast<int>(start + at))->Check(lead) ||
+            !Mask.GetItem(static_cast<int>(start + at) + 1)->Check(trail))
+            continue;
+        lead = pasted[from];
+        trail = pasted[from + 1];
+        if (!Edit().AcceptsMaskChar(lead, static_cast<int>(start + at) + 1) ||
+            !Edit().AcceptsMaskChar(trail, static_cast<int>(start + at) + 2))
+            continue;
+        covered[at] = pasted[from];
+        covered[at + 1] = pasted[from + 1];
+        next = at + 2;
+    }
+    return covered;
 }
 
 void TcxMaskEditStandardMode::FinishPaste() {
@@ -277,6 +335,11 @@ void TcxMaskEditRegExprMode::ApplyMask(const AnsiString& mask) {
     prefix_.clear();
     suffix_.clear();
     needsResync_ = true;
+}
+
+void TcxMaskEditRegExprMode::SetCaseInsensitive(bool value) {
+    Properties.CaseInsensitive = value;
+    automaton_->CaseInsensitive = value;
 }
 
 AnsiString TcxMaskEditRegExprMode::FitToMask(const AnsiString& text, bool) {
@@ -553,6 +616,11 @@ void TcxMaskEditRegExprExMode::ApplyMask(const AnsiString& mask) {
     startAutoText_ = autoText_;
     SetCompletion(false);
     needsResync_ = true;
+    NeedsEmptyValue = !Edit().HandleAllocated();
+}
+
+void TcxMaskEditRegExprExMode::ApplyPendingEmptyValue() {
+    if (std::exchange(NeedsEmptyValue, false)) Edit().AssignEditValue(startAutoText_);
 }
 
 AnsiString TcxMaskEditRegExprExMode::EmptyValueOfMask() {

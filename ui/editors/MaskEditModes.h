@@ -6,6 +6,7 @@
 
 #include "ui/editors/RegExpr.h"
 #include "ui/editors/StandardMask.h"
+#include "ui/editors/TextEditProperties.h"
 #include "ui/editors/TextEditText.h"
 
 VZ_EXCEPTION_CLASS(EcxMaskEditError, EcxEditError);
@@ -39,6 +40,8 @@ public:
     virtual bool AcceptsMaskChar(char& /*ch*/, int /*position*/) { return true; }
     // A system beep when the properties allow it.
     virtual void BeepIfAllowed() = 0;
+    // The editor's edit value, set directly (no validation, no change events).
+    virtual void AssignEditValue(const AnsiString& /*value*/) {}
 };
 
 // The properties a mode reads.
@@ -46,6 +49,7 @@ struct TcxMaskModeProperties {
     bool CaseInsensitive = false;
     bool IgnoreMaskBlank = false;
     TEditCharCase CharCase = ecNormal;
+    TcxEditEchoMode EchoMode = eemNormal;
 };
 
 class TcxMaskEditCustomMode {
@@ -79,10 +83,15 @@ public:
     virtual bool HandleChar(char& ch) = 0;
     virtual void TextAssigned(const AnsiString& text) = 0;
     virtual AnsiString DisplayToValue(const AnsiString& text, bool matchLiterals) = 0;
+    // After the properties changed: the edit value of a mask applied before the editor had its
+    // window, when one is owed (NeedsEmptyValue).
+    virtual void ApplyPendingEmptyValue() { NeedsEmptyValue = false; }
 
     TcxMaskModeProperties Properties;
     AnsiString EditMask;
     int PastedLength = 0;
+    // The mask was applied before an editor window could take the empty value.
+    bool NeedsEmptyValue = false;
 
 protected:
     IcxMaskEditSide& Edit() const { return *edit_; }
@@ -118,12 +127,14 @@ public:
     bool HandleChar(char& ch) override;
     void TextAssigned(const AnsiString&) override { RefreshSelection(); }
     AnsiString DisplayToValue(const AnsiString& text, bool matchLiterals) override;
+    void ApplyPendingEmptyValue() override;
     char GetBlankChar() const { return Mask.BlankChar; }
 
     TcxStandardMask Mask;
 
 private:
     bool HandleDoubleByteChar(char lead, char trail);
+    AnsiString FitPasted(AnsiString covered, const AnsiString& pasted);
     int TextLength() const { return static_cast<int>(Edit().DisplayText().size()); }
 
     int savedSelStart_ = 0;
@@ -155,6 +166,8 @@ public:
 
     void SplitSelection();
     void RejoinSelection();
+    // Takes effect at the next character.
+    void SetCaseInsensitive(bool value);
     const AnsiString& Prefix() const { return prefix_; }
     const AnsiString& Suffix() const { return suffix_; }
 
@@ -191,6 +204,7 @@ public:
     bool HandleRight() override;
     bool HandleChar(char& ch) override;
     void TextAssigned(const AnsiString& text) override;
+    void ApplyPendingEmptyValue() override;
 
     const AnsiString& StartAutoText() const { return startAutoText_; }
 

@@ -102,6 +102,10 @@ AnsiString TcxCustomMaskEditProperties::EffectiveEditMask() {
     return editMask_;
 }
 
+TClass TcxCustomMaskEditProperties::EditClass() const {
+    return TcxMaskEdit::StaticClass();
+}
+
 TcxMaskEditModeClass TcxCustomMaskEditProperties::GetModeClass(TcxEditMaskKind kind) {
     switch (kind) {
     case emkStandard: return MakeMode<TcxMaskEditStandardMode>;

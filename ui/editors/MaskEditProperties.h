@@ -37,6 +37,7 @@ public:
     // stays; leaving an expression kind for the standard one clears EditMask.
     void SetMaskKind(TcxEditMaskKind value);
     void SetCharCase(TEditCharCase value) override;
+    TClass EditClass() const override;
 
     // --- what the editor asks
     // EditMask; with the standard kind and a blank EditMask, the provider's edit mask.

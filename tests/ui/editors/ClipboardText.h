@@ -1,5 +1,5 @@
 #pragma once
-// Puts ANSI text on the real clipboard for a test.
+// Puts ANSI text on the real clipboard for a test, and reads it back.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -15,4 +15,15 @@ inline void SetClipboardText(const AnsiString& text) {
     GlobalUnlock(memory);
     SetClipboardData(CF_TEXT, memory);
     CloseClipboard();
+}
+
+inline AnsiString ClipboardText() {
+    AnsiString text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        text = static_cast<const char*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
 }

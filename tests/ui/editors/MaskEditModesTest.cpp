@@ -83,6 +83,37 @@ TEST(MaskEditStandardMode, PasteOverwritesAsManyPositionsAsItBringsAndStopsAtThe
     }
 }
 
+TEST(MaskEditStandardMode, APasteChangesOnlyThePositionsItCovers) {
+    // What stood after the pasted positions stays where it was; refused characters drop out as
+    // typed ones do and leave their positions as they were.
+    struct Case {
+        const char* mask;
+        int typedAt;
+        const char* typed; // before the paste
+        int at;
+        AnsiString clipboard;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"0000", 3, "1", 0, "9a8", "98_1"},
+        {"0000", 0, "1234", 1, "x", "1234"},
+        {"00-00", 0, "", 0, "12-34", "12-34"}, // the literal taken as itself
+        {"00-00", 0, "", 1, "234", "_2-3_"},   // the literal passed over
+        {"00-00", 0, "1111", 0, "9a", "91-11"},
+        {"CCCC;0;_", 0, "", 1, Shang + "x", "_\x81\x41x"},
+        {"LCCC;0;_", 0, "", 0, Shang + "z", "z___"}, // no letter: the character is refused whole
+        {"CC-C;0;_", 0, "", 1, Shang, "__-_"},       // its two positions are not in a row
+    };
+    for (const auto& c : cases) {
+        StandardEdit edit(c.mask);
+        edit.model.Click(c.typedAt);
+        edit.model.Type(c.typed);
+        edit.model.Click(c.at);
+        edit.model.Paste(c.clipboard);
+        EXPECT_EQ(edit.model.text, c.text) << c.mask << " " << c.clipboard;
+    }
+}
+
 TEST(MaskEditStandardMode, ADoubleByteCharacterGoesInWholeOrNotAtAll) {
     struct Case {
         const char* mask;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ui/editors/MaskEdit.h"
 #include "ui/editors/MaskEditProperties.h"
 #include "ui/editors/framework/EditRegistration.h"
 #include "ui/editors/framework/FilterEditHelper.h"
@@ -258,6 +259,8 @@ TEST(MaskEditProperties, FilterHelperAndRegistration) {
     const int index = GetEditPropertiesClassList()->IndexOfClass(TcxMaskEditProperties::StaticClass());
     ASSERT_GE(index, 0);
     EXPECT_EQ(GetEditPropertiesClassList()->GetDescription(index), "MaskEdit");
+    // The editor a registered properties class is made for.
+    EXPECT_EQ(TcxMaskEditProperties().EditClass(), TcxMaskEdit::StaticClass());
 
     TcxMaskEditProperties properties;
     TcxFilterOperators operators;

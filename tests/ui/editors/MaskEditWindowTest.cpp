@@ -3,6 +3,7 @@
 // validation when the focus leaves, and the block caret drawn by the system control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,11 +12,45 @@
 #include "ClipboardText.h"
 #include "tests/ui/core/ControlWindows.h"
 #include "ui/editors/MaskEdit.h"
+#include "ui/editors/framework/Variants.h"
 
 namespace {
 
 int beeps = 0;
 void CountBeep() { ++beeps; }
+
+// A standard mode that notes whether Shift counted as held at each selection refresh.
+std::vector<bool> refreshes;
+class TRecordingMode : public TcxMaskEditStandardMode {
+public:
+    using TcxMaskEditStandardMode::TcxMaskEditStandardMode;
+    void RefreshSelection() override {
+        refreshes.push_back(Edit().ShiftHeld());
+        TcxMaskEditStandardMode::RefreshSelection();
+    }
+};
+
+class TRecordingProperties : public TcxMaskEditProperties {
+public:
+    VZ_CLASS(TRecordingProperties, TcxMaskEditProperties)
+    using TcxMaskEditProperties::TcxMaskEditProperties;
+    TcxMaskEditModeClass GetModeClass(TcxEditMaskKind kind) override {
+        if (kind != emkStandard) return TcxMaskEditProperties::GetModeClass(kind);
+        return [](IcxMaskEditSide* side, const TcxMaskModeProperties& properties)
+                   -> std::unique_ptr<TcxMaskEditCustomMode> {
+            return std::make_unique<TRecordingMode>(side, properties);
+        };
+    }
+};
+
+class TRecordingMaskEdit : public TcxMaskEdit {
+public:
+    VZ_CLASS(TRecordingMaskEdit, TcxMaskEdit)
+    using TcxMaskEdit::TcxMaskEdit;
+
+protected:
+    TClass PropertiesClass() override { return TRecordingProperties::StaticClass(); }
+};
 
 class MaskEditWindowTest : public testing::Test {
 public:
@@ -66,6 +101,10 @@ public:
     }
     void Type(const AnsiString& chars) {
         for (char ch : chars) SendMessageA(Inner(), WM_CHAR, static_cast<BYTE>(ch), 1);
+    }
+    void Select(int start, int length) {
+        edit->SetSelStart(start);
+        edit->SetSelLength(length);
     }
 };
 
@@ -147,7 +186,7 @@ TEST_F(MaskEditWindowTest, APasteNearTheEndIsCutToThePositionsLeft) {
     Key(VK_HOME);
     SetClipboardText("9a8");
     SendMessageA(Inner(), WM_PASTE, 0, 0);
-    EXPECT_EQ(edit->Text(), "981_"); // fitted to the mask: what does not fit is skipped
+    EXPECT_EQ(edit->Text(), "98_1"); // the refused "a" is dropped; the "1" stays where it was
 }
 
 TEST_F(MaskEditWindowTest, AnIncompleteValueFailsOnExitUnlessBlanksAreIgnored) {
@@ -211,6 +250,151 @@ TEST_F(MaskEditWindowTest, TheBlockCaretsCellIsHighlighted) {
     EXPECT_NEAR(last - first + 1, cell.cx, 2);
     const LRESULT margins = SendMessageA(Inner(), EM_GETMARGINS, 0, 0);
     EXPECT_NEAR(first, LOWORD(margins) + 2 * cell.cx, 2);
+}
+
+TEST_F(MaskEditWindowTest, CutCopiesTheSelectionAndTheModeTakesItOut) {
+    struct Case {
+        TcxEditMaskKind kind;
+        const char* mask;
+        const char* typed;
+        int start, length;
+        const char* clipboard;
+        const char* text;
+    } cases[] = {
+        {emkStandard, "000-00;0;_", "12345", 1, 3, "23-", "1__-45"}, // literals stay, inputs blank
+        {emkRegExpr, "\\d+", "1234", 1, 2, "23", "14"},
+        {emkRegExpr, "\\d\\d-\\d", "12-3", 1, 1, "2", "1"}, // "1-3" does not fit: cut at the caret
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        edit->Properties()->SetMaskKind(emkStandard);
+        edit->Properties()->SetEditMask("");
+        Masked(c.kind, c.mask);
+        edit->SetText("");
+        edit->SetSelStart(0);
+        Type(c.typed);
+        SetClipboardText("before");
+        Select(c.start, c.length);
+        SendMessageA(Inner(), WM_CUT, 0, 0);
+        EXPECT_EQ(ClipboardText(), c.clipboard);
+        EXPECT_EQ(edit->Text(), c.text);
+        Focus(other.get());
+    }
+}
+
+TEST_F(MaskEditWindowTest, ADoubleClickHandsTheWholeTextToTheExpression) {
+    Masked(emkRegExpr, "\\d+");
+    Type("123");
+    edit->SetSelStart(1);
+    RECT client;
+    GetClientRect(Inner(), &client);
+    const LPARAM point = MAKELPARAM(2, client.bottom / 2);
+    SendMessageA(Inner(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageA(Inner(), WM_LBUTTONUP, 0, point);
+    SendMessageA(Inner(), WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    SendMessageA(Inner(), WM_LBUTTONUP, 0, point);
+    auto* mode = dynamic_cast<TcxMaskEditRegExprMode*>(edit->Mode());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->Prefix(), "123");
+    EXPECT_EQ(mode->Suffix(), "");
+}
+
+TEST_F(MaskEditWindowTest, LoadedShowsTheStoredTextUnderTheMaskWithoutAChange) {
+    auto loading = TcxCustomEdit::CreateWithMode<TcxMaskEdit>(nullptr, false);
+    int changes = 0;
+    loading->BeginLoading();
+    loading->Properties()->SetEditMask("000-00;0;_");
+    loading->Properties()->SetAlwaysShowBlanksAndLiterals(true);
+    loading->SetBounds(10, 90, 150, 24);
+    loading->SetParent(&form);
+    loading->Handle();
+    loading->SetText("12345");
+    loading->Properties()->OnChange = [&](TObject*) { ++changes; };
+    static_cast<TComponent*>(loading.get())->Loaded();
+    EXPECT_EQ(loading->Text(), "123-45");
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(MaskEditWindowTest, AMaskAppliedBeforeTheWindowGivesAnEmptyValueItsBlanks) {
+    // Only an empty value: a value already set is never replaced.
+    struct Case {
+        const char* value; // nullptr: none set
+        const char* after;
+    } cases[] = {{nullptr, "   -  "}, {"", "   -  "}, {"12345", "12345"}};
+    for (const Case& c : cases) {
+        auto windowless = TcxCustomEdit::CreateWithMode<TcxMaskEdit>(nullptr, false);
+        if (c.value) windowless->SetEditValue(Variant(AnsiString(c.value)));
+        windowless->Properties()->SetEditMask("000-00;1;_");
+        EXPECT_EQ(VarToStr(windowless->EditValue()), c.after) << (c.value ? c.value : "none");
+    }
+}
+
+TEST_F(MaskEditWindowTest, EchoModeChangeKeepsTheBlockCaret) {
+    Masked(emkStandard, "000000;0;_");
+    Type("123");
+    Select(1, 1);
+    edit->Properties()->SetEchoMode(eemPassword);
+    EXPECT_EQ(edit->SelStart(), 1);
+    EXPECT_EQ(edit->SelLength(), 1);
+    edit->Properties()->SetEchoMode(eemNormal);
+    EXPECT_EQ(edit->SelStart(), 1);
+    EXPECT_EQ(edit->SelLength(), 1);
+    Type("9");
+    EXPECT_EQ(edit->Text(), "193___");
+}
+
+TEST_F(MaskEditWindowTest, CaseInsensitiveReachesTheLiveExpression) {
+    Masked(emkRegExpr, "abc");
+    Type("A");
+    EXPECT_EQ(edit->Text(), "a"); // in the pattern's case
+    edit->Properties()->SetCaseInsensitive(false);
+    Type("B");
+    EXPECT_EQ(edit->Text(), "a");
+    EXPECT_EQ(beeps, 1);
+    Type("b");
+    EXPECT_EQ(edit->Text(), "ab");
+}
+
+TEST_F(MaskEditWindowTest, DraggingWithTheLeftButtonRefreshesTheSelectionAsWithShift) {
+    auto recording = TcxCustomEdit::CreateWithMode<TRecordingMaskEdit>(nullptr, false);
+    recording->SetBounds(10, 90, 150, 24);
+    recording->SetParent(&form);
+    recording->Handle();
+    recording->Properties()->SetEditMask("000000;0;_");
+    Focus(recording.get());
+    HWND box = recording->InnerTextEditControl()->Handle();
+    for (WPARAM keys : {WPARAM{0}, WPARAM{MK_LBUTTON}}) {
+        refreshes.clear();
+        SendMessageA(box, WM_MOUSEMOVE, keys, MAKELPARAM(2, 2));
+        const bool withShift = std::find(refreshes.begin(), refreshes.end(), true) != refreshes.end();
+        EXPECT_EQ(withShift, keys == MK_LBUTTON) << keys;
+        EXPECT_FALSE(recording->ShiftHeld()); // forced for the call only
+    }
+}
+
+TEST_F(MaskEditWindowTest, KeyActivationSwitchesRedrawingOffInsteadOfSubclassing) {
+    Masked(emkStandard, "000;0;_");
+    Focus(other.get());
+    // The redraw switches that reach the edit box, and how many had come when the key went in.
+    std::vector<WPARAM> redraws;
+    size_t redrawsAtKey = 0;
+    TWinControl* box = edit->InnerTextEditControl();
+    auto saved = box->WindowProc;
+    box->WindowProc = [&](TMessage& message) {
+        if (message.Msg == WM_SETREDRAW) redraws.push_back(message.WParam);
+        saved(message);
+    };
+    edit->Properties()->OnChange = [&](TObject*) {
+        if (edit->Text().substr(0, 1) == "7") redrawsAtKey = redraws.size();
+        EXPECT_FALSE(edit->IsInnerEditSubclassed());
+    };
+    TcxCustomEditData* data = nullptr;
+    edit->ActivateByKey('7', data);
+    PumpMessages();
+    box->WindowProc = saved;
+    EXPECT_EQ(edit->Text().substr(0, 1), "7");
+    EXPECT_EQ(redraws, (std::vector<WPARAM>{FALSE, TRUE}));
+    EXPECT_EQ(redrawsAtKey, 1u); // off while the key went in
 }
 
 } // namespace

@@ -56,16 +56,6 @@ constexpr BYTE wen[] = {0xCE, 0xC4};   // 文
 constexpr BYTE guo[] = {0xB9, 0xFA};   // 国
 constexpr BYTE luan[] = {0x8A, 0x61};  // 奱: its trail byte is "a"
 
-AnsiString ClipboardText() {
-    AnsiString text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        text = static_cast<const char*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
 
 class TextEditWindowTest : public testing::Test {
 public:

@@ -257,8 +257,8 @@ protected:
     virtual void SetUpInnerEdit();
     virtual bool ReplaysActivationKey(char key) { (void)key; return true; }
     virtual bool ClicksWhileLoading() { return false; }
-    void SubclassInnerEdit();
-    void UnsubclassInnerEdit();
+    virtual void SubclassInnerEdit();
+    virtual void UnsubclassInnerEdit();
     // Every message of the inner edit while it is subclassed: passed to its saved procedure.
     virtual void InnerEditWndProc(TMessage& message);
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

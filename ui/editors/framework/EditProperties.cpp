@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/editors/framework/Edit.h"
 #include "ui/editors/framework/EditButtons.h"
 #include "ui/editors/framework/EditRepository.h"
 #include "ui/editors/framework/EditorStrings.h"
@@ -188,6 +189,10 @@ TcxCustomEditPropertiesValues* TcxCustomEditProperties::AssignedValues() {
 
 TClass TcxCustomEditProperties::ButtonsClass() const {
     return TcxEditButtons::StaticClass();
+}
+
+TClass TcxCustomEditProperties::EditClass() const {
+    return TcxCustomEdit::StaticClass();
 }
 
 TcxEditButtons* TcxCustomEditProperties::Buttons() {

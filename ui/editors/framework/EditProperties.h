@@ -276,6 +276,8 @@ public:
     virtual bool InitialUseLeftAlignmentOnEditing() const { return true; }
     virtual TClass AssignedValuesClass() const { return TcxCustomEditPropertiesValues::StaticClass(); }
     virtual TClass ButtonsClass() const;
+    // The editor class these properties belong to.
+    virtual TClass EditClass() const;
     virtual TAlignment ResolveHorzAlignment();
     virtual unsigned GetDisplayFormatOptions() { return 0; }
     virtual double GetMaxValue();
