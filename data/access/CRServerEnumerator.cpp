@@ -11,15 +11,72 @@ TCRNetManager* netManager = nullptr;
     throw Exception("function is not linked");
 }
 
-// Stand-ins of the same types for functions the system does not have.
-template <class R, class... A> struct TStub;
-template <class R, class... A> struct TStub<R(__stdcall*)(A...)> {
-    static R __stdcall Call(A...) { NotLinked(); }
+// The two libraries are loaded at the first call of one of their functions rather than when the
+// manager is made: nothing in the system calls them, and under Wine netapi32 (with dnsapi, nsi
+// and iphlpapi behind it) is a good part of the connection unit's start, which every start of the
+// launcher pays before its single-instance check. A manager's functions are bound at once to
+// stand-ins that load the library, find the function by name and call it; a function that is
+// missing, or whose library does not load, raises "function is not linked" as before. The
+// libraries stay loaded while any manager lives and are released with the last one.
+struct TNetLibrary {
+    const char* Name;
+    HMODULE Handle;
+    bool Tried;
+};
+TNetLibrary netLibraries[] = {{"advapi32.dll", nullptr, false}, {"netapi32.dll", nullptr, false}};
+
+struct TNetFunction {
+    size_t Library;
+    const char* Name;
+};
+constexpr TNetFunction netFunctions[] = {
+    {0, "OpenSCManagerA"},     {0, "CloseServiceHandle"}, {0, "OpenServiceA"},
+    {0, "EnumServicesStatusA"}, {0, "QueryServiceStatus"}, {0, "StartServiceA"},
+    {0, "ControlService"},     {1, "NetServerEnum"},      {1, "NetApiBufferFree"},
+};
+constexpr size_t netFunctionCount = sizeof(netFunctions) / sizeof(netFunctions[0]);
+FARPROC netProcs[netFunctionCount] = {};
+std::mutex netLock;
+int netManagers = 0;
+
+FARPROC Resolve(size_t index) {
+    std::lock_guard<std::mutex> guard(netLock);
+    // With no manager left the libraries are released: a kept pointer loads nothing again.
+    if (netManagers == 0) NotLinked();
+    if (!netProcs[index]) {
+        TNetLibrary& library = netLibraries[netFunctions[index].Library];
+        if (!library.Tried) {
+            library.Tried = true;
+            library.Handle = LoadLibraryA(library.Name);
+        }
+        if (library.Handle) netProcs[index] = GetProcAddress(library.Handle, netFunctions[index].Name);
+    }
+    if (!netProcs[index]) NotLinked();
+    return netProcs[index];
+}
+
+void ReleaseLibraries() {
+    std::lock_guard<std::mutex> guard(netLock);
+    if (--netManagers > 0) return;
+    for (FARPROC& proc : netProcs)
+        proc = nullptr;
+    for (TNetLibrary& library : netLibraries) {
+        if (library.Handle) FreeLibrary(library.Handle);
+        library.Handle = nullptr;
+        library.Tried = false;
+    }
+}
+
+template <size_t Index, class F> struct TLazyCall;
+template <size_t Index, class R, class... A> struct TLazyCall<Index, R(__stdcall*)(A...)> {
+    static R __stdcall Call(A... args) {
+        return reinterpret_cast<R(__stdcall*)(A...)>(reinterpret_cast<void*>(Resolve(Index)))(args...);
+    }
 };
 
-template <class F> void Bind(F& target, HMODULE library, const char* name) {
-    FARPROC proc = library ? GetProcAddress(library, name) : nullptr;
-    target = proc ? reinterpret_cast<F>(reinterpret_cast<void*>(proc)) : &TStub<F>::Call;
+template <size_t Index, class F> void Bind(F& target) {
+    static_assert(Index < netFunctionCount);
+    target = &TLazyCall<Index, F>::Call;
 }
 } // namespace
 
@@ -38,23 +95,24 @@ void TCRServerEnumerator::GetServerList(TStrings* list) {
 }
 
 TCRNetManager::TCRNetManager() {
-    advapi_ = LoadLibraryA("advapi32.dll");
-    netapi_ = LoadLibraryA("netapi32.dll");
-    Bind(OpenSCManager, advapi_, "OpenSCManagerA");
-    Bind(CloseServiceHandle, advapi_, "CloseServiceHandle");
-    Bind(OpenService, advapi_, "OpenServiceA");
-    Bind(EnumServicesStatus, advapi_, "EnumServicesStatusA");
-    Bind(QueryServiceStatus, advapi_, "QueryServiceStatus");
-    Bind(StartService, advapi_, "StartServiceA");
-    Bind(ControlService, advapi_, "ControlService");
-    Bind(NetServerEnum, netapi_, "NetServerEnum");
-    Bind(NetApiBufferFree, netapi_, "NetApiBufferFree");
+    {
+        std::lock_guard<std::mutex> guard(netLock);
+        ++netManagers;
+    }
+    Bind<0>(OpenSCManager);
+    Bind<1>(CloseServiceHandle);
+    Bind<2>(OpenService);
+    Bind<3>(EnumServicesStatus);
+    Bind<4>(QueryServiceStatus);
+    Bind<5>(StartService);
+    Bind<6>(ControlService);
+    Bind<7>(NetServerEnum);
+    Bind<8>(NetApiBufferFree);
 }
 
 TCRNetManager::~TCRNetManager() {
     ClearCache();
-    if (advapi_) FreeLibrary(advapi_);
-    if (netapi_) FreeLibrary(netapi_);
+    ReleaseLibraries();
 }
 
 void TCRNetManager::ClearCache() {

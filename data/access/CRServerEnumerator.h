@@ -16,7 +16,8 @@ public:
 };
 
 // The process-wide holder of the service-control and server-enumeration functions. Nothing in
-// the system calls them; a missing one raises "function is not linked" when called.
+// the system calls them; their libraries are loaded at the first call, and a missing one raises
+// "function is not linked" when called.
 class TCRNetManager : public TObject {
 public:
     VZ_CLASS(TCRNetManager, TObject)
@@ -51,10 +52,6 @@ public:
     // Empties the cache and frees its objects.
     void ClearCache();
     TCriticalSection Lock;
-
-private:
-    HMODULE advapi_ = nullptr;
-    HMODULE netapi_ = nullptr;
 };
 
 TCRNetManager* CRNetManager();

@@ -107,3 +107,39 @@ TEST(CRNetManager, StartsAndEndsWithTheComponentsUnit) {
     EXPECT_NE(nullptr, CRNetManager()->ControlService);
     EXPECT_NE(nullptr, CRNetManager()->NetServerEnum);
 }
+
+// netapi32 drags dnsapi, nsi and iphlpapi in under Wine: the manager loads it when a function
+// is first called, not when the unit starts, and lets it go with the last manager.
+TEST(CRNetManager, LoadsItsLibrariesAtTheFirstCallAndReleasesThemWithTheLastManager) {
+    DBAccessFinalize(); // the unit's manager goes: this test's is the only one
+    ASSERT_EQ(nullptr, GetModuleHandleA("netapi32.dll")) << "something else in this program loaded it";
+    TCRNetManager::TNetApiBufferFree kept = nullptr;
+    {
+        TCRNetManager manager;
+        EXPECT_EQ(nullptr, GetModuleHandleA("netapi32.dll"));
+        void* services = manager.OpenSCManager(nullptr, nullptr, SC_MANAGER_CONNECT);
+        EXPECT_NE(nullptr, services);
+        if (services) EXPECT_NE(0, manager.CloseServiceHandle(services));
+        EXPECT_EQ(nullptr, GetModuleHandleA("netapi32.dll"));
+        manager.NetApiBufferFree(nullptr);
+        EXPECT_NE(nullptr, GetModuleHandleA("netapi32.dll"));
+        {
+            // A second manager shares the loaded libraries and does not release them as it goes.
+            TCRNetManager second;
+            second.NetApiBufferFree(nullptr);
+        }
+        EXPECT_NE(nullptr, GetModuleHandleA("netapi32.dll"));
+        kept = manager.NetApiBufferFree;
+    }
+    EXPECT_EQ(nullptr, GetModuleHandleA("netapi32.dll"));
+    try {
+        kept(nullptr);
+        ADD_FAILURE() << "a function kept past the last manager was called";
+    } catch (const Exception& e) {
+        EXPECT_EQ("function is not linked", e.Message());
+    }
+    EXPECT_EQ(nullptr, GetModuleHandleA("netapi32.dll"));
+    DBAccessInitialize();
+    ASSERT_NE(nullptr, CRNetManager());
+    EXPECT_EQ(nullptr, GetModuleHandleA("netapi32.dll"));
+}
