@@ -318,14 +318,24 @@ TEST_F(MaskEditWindowTest, LoadedShowsTheStoredTextUnderTheMaskWithoutAChange) {
 TEST_F(MaskEditWindowTest, AMaskAppliedBeforeTheWindowGivesAnEmptyValueItsBlanks) {
     // Only an empty value: a value already set is never replaced.
     struct Case {
+        TcxEditMaskKind kind;
+        const char* mask;
         const char* value; // nullptr: none set
         const char* after;
-    } cases[] = {{nullptr, "   -  "}, {"", "   -  "}, {"12345", "12345"}};
+    } cases[] = {
+        {emkStandard, "000-00;1;_", nullptr, "   -  "},
+        {emkStandard, "000-00;1;_", "", "   -  "},
+        {emkStandard, "000-00;1;_", "12345", "12345"},
+        {emkRegExprEx, "x\\d+", nullptr, "x"}, // the characters the expression forces first
+        {emkRegExprEx, "x\\d+", "x12", "x12"},
+        {emkRegExpr, "x\\d+", nullptr, ""},
+    };
     for (const Case& c : cases) {
         auto windowless = TcxCustomEdit::CreateWithMode<TcxMaskEdit>(nullptr, false);
         if (c.value) windowless->SetEditValue(Variant(AnsiString(c.value)));
-        windowless->Properties()->SetEditMask("000-00;1;_");
-        EXPECT_EQ(VarToStr(windowless->EditValue()), c.after) << (c.value ? c.value : "none");
+        windowless->Properties()->SetMaskKind(c.kind);
+        windowless->Properties()->SetEditMask(c.mask);
+        EXPECT_EQ(VarToStr(windowless->EditValue()), c.after) << c.mask << " " << (c.value ? c.value : "none");
     }
 }
 
