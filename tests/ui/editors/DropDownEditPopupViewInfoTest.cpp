@@ -7,6 +7,7 @@
 #include "tests/ui/core/ControlWindows.h"
 #include "tests/ui/core/PaintSurface.h"
 #include "ui/editors/DropDownEditPopup.h"
+#include "ui/editors/PopupEdit.h"
 
 namespace {
 
@@ -171,6 +172,27 @@ TEST(DropDownPopupViewInfo, SizingStartsAtTheGripAndTheOuterEdgesAwayFromTheEdit
         info.Calculate(Rect(0, 0, 200, 150));
         EXPECT_EQ(info.HitTestSizing(c.p), pshNone);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DropDownPopupViewInfo, ThePopupEditsFrame3DHasTheInactiveBorderRingWithoutClientEdge) {
+    TcxPopupEditPopupWindowViewInfo info;
+    info.BorderStyle = epbsFrame3D;
+    info.FillColor = clWindow;
+    info.Calculate(Rect(0, 0, 100, 80));
+    EXPECT_EQ(info.ClientRect, Rect(4, 4, 96, 76));
+    TPaintSurface surface(100, 80, RGB(1, 2, 3));
+    info.DrawContainer(surface.cx);
+    const TColor left[] = {cl3DLight, clBtnHighlight, clInactiveBorder, clBtnFace};
+    const TColor right[] = {cl3DDkShadow, clBtnShadow, clInactiveBorder, clBtnFace};
+    for (int ring = 0; ring < 4; ++ring) {
+        EXPECT_EQ(surface.At(ring, 40), Sys(left[ring])) << ring;
+        EXPECT_EQ(surface.At(99 - ring, 40), Sys(right[ring])) << ring;
+    }
+    EXPECT_EQ(surface.At(4, 40), Sys(clWindow));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tests/ui/core/KeyHeld.h"
 #include "tests/ui/core/MouseInput.h"
 #include "ui/editors/DropDownEdit.h"
+#include "ui/editors/framework/EditRepository.h"
 
 namespace {
 
@@ -54,6 +55,14 @@ public:
 
 protected:
     TClass PropertiesClass() override { return TTestDropDownProperties::StaticClass(); }
+};
+
+// A repository item whose editors are test drop-down editors.
+class TTestDropDownItem : public TcxEditRepositoryItem {
+public:
+    VZ_CLASS(TTestDropDownItem, TcxEditRepositoryItem)
+    using TcxEditRepositoryItem::TcxEditRepositoryItem;
+    TClass GetPropertiesClass() const override { return TTestDropDownProperties::StaticClass(); }
 };
 
 TRect& WorkArea() {
@@ -257,6 +266,24 @@ TEST_F(DropDownEditWindowTest, AChineseCharacterGoesWholeToAFocusTakingPopup) {
     EXPECT_EQ(Log(), "init, popup, final, closed 0, closeup");
     edit->content->SetParent(nullptr);
     edit->content = nullptr;
+}
+
+TEST_F(DropDownEditWindowTest, TheEditorsOwnHandlersFireBeforeTheRepositoryItems) {
+    TTestDropDownItem item(nullptr);
+    auto* own = static_cast<TTestDropDownProperties*>(edit->OwnProperties());
+    auto* shared = static_cast<TTestDropDownProperties*>(item.Properties());
+    log.clear();
+    for (auto [properties, name] : {std::pair{own, std::string("own")}, std::pair{shared, std::string("item")}}) {
+        properties->OnInitPopup = [this, name](TObject*) { log.push_back(name + " init"); };
+        properties->OnPopup = [this, name](TObject*) { log.push_back(name + " popup"); };
+        properties->OnCloseUp = [this, name](TObject*) { log.push_back(name + " closeup"); };
+        properties->OnFinalizePopup = [this, name](TObject*) { log.push_back(name + " final"); };
+    }
+    edit->SetRepositoryItem(&item);
+    Key(VK_F4);
+    Key(VK_F4);
+    EXPECT_EQ(Log(), "own init, item init, own popup, item popup, own final, item final, own closeup, item closeup");
+    edit->SetRepositoryItem(nullptr);
 }
 
 TEST_F(DropDownEditWindowTest, ASecondOpenRequestWhileOneIsQueuedIsIgnored) {
