@@ -103,6 +103,7 @@ public:
     void ActivateByKey(char key, TcxCustomEditData*& editData) override;
     void KeyPress(char& key) override;
     void PasteClipboardText() override;
+    bool WantsTab() override;
 
 protected:
     TClass PropertiesClass() override { return TcxCustomDropDownEditProperties::StaticClass(); }
@@ -146,5 +147,13 @@ private:
     bool popupInitialized_ = false;
     bool openRequestQueued_ = false;
     bool closing_ = false;
+    // The popup was closed by the hooks for a press on the drop-down button: that press does not
+    // open it again.
+    bool closedByOwnerClick_ = false;
+    // The character of a dialog key that closed the popup.
+    char dialogCharPending_ = 0;
+    // A lead byte went to the popup; its trail follows.
+    bool forwardingDoubleByte_ = false;
+    int pendingCloseReason_ = -1;
     uint8_t closeReason_ = crOther;
 };

@@ -161,6 +161,10 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(WORD& key, TShiftState shift) override;
     virtual void DoClosePopup(int reason);
+    // A descendant's own view info, given in its constructor.
+    void SetPopupViewInfo(std::unique_ptr<TcxCustomEditPopupWindowViewInfo> viewInfo) {
+        popupViewInfo_ = std::move(viewInfo);
+    }
     // The new bounds (screen) for a drag to the screen point p.
     TRect SizingBounds(TPoint p);
 
