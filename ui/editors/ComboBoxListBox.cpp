@@ -151,16 +151,18 @@ void TcxCustomComboBoxListBox::SetItemIndex(int value) {
 
 void TcxCustomComboBoxListBox::MouseMove(TShiftState shift, int x, int y) {
     TcxCustomComboBox* edit = ComboBox();
+    const bool pressed = HandleAllocated() && GetCapture() == Handle();
+    // A move while a press is tracked is the user's own, never one to ignore.
     if (edit && edit->IgnoreNextMouseMove) {
         edit->IgnoreNextMouseMove = false;
-        return;
+        if (!pressed) return;
     }
     hotTracking_ = true;
     struct TReset {
         bool& flag;
         ~TReset() { flag = false; }
     } reset{hotTracking_};
-    if (HandleAllocated() && GetCapture() == Handle()) {
+    if (pressed) {
         // A press on the list (or dragged in from the editor): the item under the pointer.
         const int index = ItemAtPos(TPoint{x, y});
         if (index >= 0 && index != ItemIndex()) SetItemIndex(index);
@@ -194,6 +196,7 @@ LRESULT TcxCustomComboBoxListBox::WndProc(UINT message, WPARAM wParam, LPARAM lP
             hotTracking_ = false;
         }
         SetCapture(Handle());
+        if (TcxCustomComboBox* edit = ComboBox()) edit->IgnoreNextMouseMove = false;
         return 0;
     }
     case WM_LBUTTONUP:
