@@ -430,3 +430,25 @@ TEST_F(ComboBoxPopup, FixedListTextClickOpensOtherStylesDoNot) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComboBoxPopup, ChineseTypedIntoTheOpenListHighlightsTheMatch) {
+    Make(0);
+    for (const char* item : {"中文", "中国", "英文", "英国"})
+        combo->Properties()->Items()->Add(item);
+    Focus();
+    KeyAndPump(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    const BYTE ying[2] = {static_cast<BYTE>("英"[0]), static_cast<BYTE>("英"[1])};
+    PostMessageA(Inner(), WM_IME_CHAR, static_cast<WPARAM>(ying[0] << 8 | ying[1]), 1);
+    PumpMessages();
+    // The whole character searched: the first item that starts with it, completed.
+    EXPECT_EQ(combo->ListBox()->ItemIndex(), 2);
+    EXPECT_EQ(combo->Text(), "英文");
+    EXPECT_TRUE(combo->DroppedDown());
+    KeyAndPump(VK_RETURN);
+    EXPECT_EQ(combo->ItemIndex(), 2);
+}
+
+} // namespace
