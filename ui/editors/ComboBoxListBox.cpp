@@ -6,6 +6,7 @@
 #include "ui/core/ControlServices.h"
 #include "ui/editors/ComboBox.h"
 #include "ui/editors/framework/EditRepository.h"
+#include "ui/editors/framework/ScopeExit.h"
 
 namespace {
 // The own properties' handler, then the repository item's.
@@ -103,8 +104,43 @@ void TcxCustomComboBoxListBox::ApplyRowHeights() {
 }
 
 void TcxCustomComboBoxListBox::CreateWnd() {
-    TcxCustomEditListBox::CreateWnd();
+    {
+        // The items go back into the new window without a bar update for each.
+        ++fillDepth_;
+        TScopeExit filled([this] { --fillDepth_; });
+        TcxCustomEditListBox::CreateWnd();
+    }
     if (Style() == lbOwnerDrawVariable) ApplyRowHeights();
+    SyncScrollBars();
+}
+
+void TcxCustomComboBoxListBox::SyncScrollBars() {
+    if (fillDepth_ == 0) TcxCustomEditListBox::SyncScrollBars();
+}
+
+void TcxCustomComboBoxListBox::FillItems(int count) {
+    // The style first, while the window may still be empty: a change of style makes it anew.
+    defaultItemHeight_ = -1;
+    SetStyle(MeasuresRows() ? lbOwnerDrawVariable : lbOwnerDrawFixed);
+    const int current = Items().Count();
+    if (count == current) return;
+    {
+        ++fillDepth_;
+        TScopeExit filled([this] { --fillDepth_; });
+        const bool window = HandleAllocated();
+        if (window) {
+            SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+            if (count > current) SendMessageA(Handle(), LB_INITSTORAGE, static_cast<WPARAM>(count - current), 0);
+        }
+        TScopeExit redraw([this, window] {
+            if (window && HandleAllocated()) {
+                SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+                InvalidateRect(Handle(), nullptr, TRUE);
+            }
+        });
+        SetItemCount(count);
+    }
+    SyncScrollBars();
 }
 
 void TcxCustomComboBoxListBox::SetItemIndex(int value) {
@@ -115,16 +151,18 @@ void TcxCustomComboBoxListBox::SetItemIndex(int value) {
 
 void TcxCustomComboBoxListBox::MouseMove(TShiftState shift, int x, int y) {
     TcxCustomComboBox* edit = ComboBox();
+    const bool pressed = HandleAllocated() && GetCapture() == Handle();
+    // A move while a press is tracked is the user's own, never one to ignore.
     if (edit && edit->IgnoreNextMouseMove) {
         edit->IgnoreNextMouseMove = false;
-        return;
+        if (!pressed) return;
     }
     hotTracking_ = true;
     struct TReset {
         bool& flag;
         ~TReset() { flag = false; }
     } reset{hotTracking_};
-    if (HandleAllocated() && GetCapture() == Handle()) {
+    if (pressed) {
         // A press on the list (or dragged in from the editor): the item under the pointer.
         const int index = ItemAtPos(TPoint{x, y});
         if (index >= 0 && index != ItemIndex()) SetItemIndex(index);
@@ -158,6 +196,7 @@ LRESULT TcxCustomComboBoxListBox::WndProc(UINT message, WPARAM wParam, LPARAM lP
             hotTracking_ = false;
         }
         SetCapture(Handle());
+        if (TcxCustomComboBox* edit = ComboBox()) edit->IgnoreNextMouseMove = false;
         return 0;
     }
     case WM_LBUTTONUP:
@@ -201,16 +240,12 @@ int TcxComboBoxLookupData::WidestItem() {
     return widest;
 }
 
-void TcxComboBoxLookupData::AttachList(TWinControl* parent) {
-    const bool made = !List();
-    auto* edit = dynamic_cast<TcxCustomEdit*>(Side);
-    if (!made) ComboList()->SetEdit(edit);
-    TcxCustomTextEditLookupData::AttachList(parent);
-    // A new list learns its editor once made; its rows are read again for that editor.
-    if (made && ComboList()) {
-        ComboList()->SetEdit(edit);
-        ComboList()->AfterItemsSet();
-    }
+void TcxComboBoxLookupData::SyncListItemCount() {
+    TcxCustomComboBoxListBox* list = ComboList();
+    if (!list) return TcxCustomTextEditLookupData::SyncListItemCount();
+    // The list serves this lookup's editor, whatever window holds it.
+    list->SetEdit(dynamic_cast<TcxCustomEdit*>(Side));
+    list->FillItems(GetItemCount());
 }
 
 TcxComboListMeasure TcxComboBoxLookupData::Measure() {

@@ -36,6 +36,10 @@ public:
     bool MeasuresRows();
     // Whether OnDrawItem draws the rows.
     bool DrawsItems();
+    // Sets the style for the rows, then count rows without a repaint or a bar update for each.
+    void FillItems(int count);
+    // Nothing while rows are being added.
+    void SyncScrollBars() override;
 
 protected:
     void CreateWnd() override;
@@ -49,6 +53,7 @@ private:
     int DefaultItemHeight();
 
     int defaultItemHeight_ = -1; // read again at every refresh
+    int fillDepth_ = 0;
     bool hotTracking_ = false;
     int lastWidth_ = -1;
 };
@@ -67,8 +72,8 @@ public:
 
     TClass GetListBoxClass() override { return TcxComboBoxListBox::StaticClass(); }
     TcxCustomComboBoxListBox* ComboList() const;
-    // The list serves the editor of this lookup, whatever window holds it.
-    void AttachList(TWinControl* parent) override;
+    // The list's rows for every item, added in one batch.
+    void SyncListItemCount() override;
     // What the list's size rules need: row heights, the widest item, the rows, the bars.
     TcxComboListMeasure Measure();
     // The list's size within limit; the widest item plus 4 becomes its scroll width.

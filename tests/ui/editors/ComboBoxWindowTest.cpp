@@ -287,3 +287,168 @@ TEST_F(ComboBoxWindow, FixedListEditAreaShowsTheItemDrawnByTheHandler) {
 }
 
 } // namespace
+
+namespace {
+
+// The combo box with its popup: opened by keys, the button and a text click; items chosen by
+// keys, by a release over the list and by press-drag-release from the button.
+class ComboBoxPopup : public ComboBoxWindow {
+protected:
+    void TearDown() override {
+        while (OpenPopupCount() > 0)
+            OpenPopup(OpenPopupCount() - 1)->ClosePopup();
+        PumpMessages();
+        ComboBoxWindow::TearDown();
+    }
+    void KeyAndPump(WORD key) {
+        SendMessageA(Inner(), WM_KEYDOWN, key, 1);
+        if (key == VK_RETURN) SendMessageA(Inner(), WM_CHAR, '\r', 1);
+        SendMessageA(Inner(), WM_KEYUP, key, 0xC0000001);
+        PumpMessages();
+    }
+    // The middle of the drop-down button, in the editor's client coordinates.
+    TPoint ButtonPoint() {
+        const TRect r = combo->EditViewInfo()->Button(0)->Bounds;
+        return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    int Row() { return RowHeight(*combo->ListBox(), 0); }
+};
+
+TEST_F(ComboBoxPopup, TwentyItemsOpenEightRowsWithAVerticalBar) {
+    Make(20, 8);
+    Focus();
+    KeyAndPump(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    TcxCustomComboBoxListBox& list = *combo->ListBox();
+    EXPECT_TRUE(list.IsVisible());
+    EXPECT_EQ(list.Parent(), combo->PopupWindow());
+    RECT client{};
+    GetClientRect(list.Handle(), &client);
+    EXPECT_EQ(list.Height(), 8 * Row());
+    EXPECT_EQ((client.bottom - client.top) / Row(), 8);
+    ASSERT_NE(list.VScrollBar(), nullptr);
+    EXPECT_TRUE(list.VScrollBar()->Visible());
+    // The popup is at least as wide as the editor.
+    EXPECT_GE(combo->PopupWindow()->Width(), combo->Width());
+    KeyAndPump(VK_F4);
+    EXPECT_FALSE(combo->DroppedDown());
+}
+
+TEST_F(ComboBoxPopup, EmptyItemsNeverOpen) {
+    Make(0);
+    Focus();
+    KeyAndPump(VK_F4);
+    EXPECT_FALSE(combo->DroppedDown());
+    const TPoint p = ButtonPoint();
+    SendMouse(*combo, WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    PumpMessages();
+    SendMouse(*combo, WM_LBUTTONUP, p.x, p.y);
+    PumpMessages();
+    EXPECT_FALSE(combo->DroppedDown());
+}
+
+TEST_F(ComboBoxPopup, KeysMoveTheHighlightAndEnterTakesIt) {
+    Make(10);
+    Focus();
+    KeyAndPump(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    KeyAndPump(VK_DOWN);
+    KeyAndPump(VK_DOWN);
+    EXPECT_EQ(combo->ListBox()->ItemIndex(), 1);
+    // Over the open list only the highlight moves.
+    EXPECT_EQ(combo->Text(), "");
+    KeyAndPump(VK_RETURN);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->CloseReason(), crAccept);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), "item 1");
+}
+
+TEST_F(ComboBoxPopup, ReleaseOverAnItemChoosesItAndCloses) {
+    Make(10);
+    Focus();
+    KeyAndPump(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    TcxCustomComboBoxListBox& list = *combo->ListBox();
+    SendMouse(list, WM_LBUTTONDOWN, 5, 3 * Row() + 2, MK_LBUTTON);
+    // The press never takes the focus from the editor.
+    EXPECT_NE(GetFocus(), list.Handle());
+    SendMouse(list, WM_LBUTTONUP, 5, 3 * Row() + 2);
+    PumpMessages();
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->CloseReason(), crAccept);
+    EXPECT_EQ(combo->ItemIndex(), 3);
+    EXPECT_EQ(combo->Text(), "item 3");
+}
+
+TEST_F(ComboBoxPopup, PressOnTheButtonDragOntoAnItemAndReleasePicksIt) {
+    Make(10);
+    Focus();
+    const TPoint p = ButtonPoint();
+    SendMouse(*combo, WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    PumpMessages();
+    ASSERT_TRUE(combo->DroppedDown());
+    ASSERT_EQ(GetCapture(), combo->Handle());
+    TcxCustomComboBoxListBox& list = *combo->ListBox();
+    // The drag reaches the list: the editor, which holds the mouse, hands the press on.
+    POINT over{5, 4 * Row() + 2};
+    ClientToScreen(list.Handle(), &over);
+    ScreenToClient(combo->Handle(), &over);
+    SendMouse(*combo, WM_MOUSEMOVE, over.x, over.y, MK_LBUTTON);
+    EXPECT_EQ(GetCapture(), list.Handle());
+    EXPECT_EQ(list.ItemIndex(), 4);
+    SendMouse(list, WM_MOUSEMOVE, 5, 5 * Row() + 2, MK_LBUTTON);
+    EXPECT_EQ(list.ItemIndex(), 5);
+    SendMouse(list, WM_LBUTTONUP, 5, 5 * Row() + 2);
+    PumpMessages();
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->ItemIndex(), 5);
+    EXPECT_NE(GetCapture(), list.Handle());
+}
+
+TEST_F(ComboBoxPopup, FixedListTextClickOpensOtherStylesDoNot) {
+    const struct {
+        TcxEditDropDownListStyle style;
+        bool opens;
+    } cases[] = {{lsFixedList, true}, {lsEditFixedList, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        Make(5);
+        combo->Properties()->SetDropDownListStyle(c.style);
+        Focus();
+        // A click in the text area (the editor's window for a fixed list, the edit box else).
+        HWND target = c.style == lsFixedList ? combo->Handle() : Inner();
+        SendMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(10, 8));
+        SendMessageA(target, WM_LBUTTONUP, 0, PointParam(10, 8));
+        PumpMessages();
+        EXPECT_EQ(combo->DroppedDown(), c.opens);
+        while (OpenPopupCount() > 0)
+            OpenPopup(OpenPopupCount() - 1)->ClosePopup();
+        PumpMessages();
+        combo.reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComboBoxPopup, ChineseTypedIntoTheOpenListHighlightsTheMatch) {
+    Make(0);
+    for (const char* item : {"中文", "中国", "英文", "英国"})
+        combo->Properties()->Items()->Add(item);
+    Focus();
+    KeyAndPump(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    const BYTE ying[2] = {static_cast<BYTE>("英"[0]), static_cast<BYTE>("英"[1])};
+    PostMessageA(Inner(), WM_IME_CHAR, static_cast<WPARAM>(ying[0] << 8 | ying[1]), 1);
+    PumpMessages();
+    // The whole character searched: the first item that starts with it, completed.
+    EXPECT_EQ(combo->ListBox()->ItemIndex(), 2);
+    EXPECT_EQ(combo->Text(), "英文");
+    EXPECT_TRUE(combo->DroppedDown());
+    KeyAndPump(VK_RETURN);
+    EXPECT_EQ(combo->ItemIndex(), 2);
+}
+
+} // namespace
