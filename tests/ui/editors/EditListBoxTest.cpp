@@ -184,6 +184,17 @@ TEST(EditListBoxShowing, AShownListDrawsItsItemFocusedWithoutTakingTheFocus) {
     EXPECT_TRUE(list.DrawnFocused(1));
     EXPECT_NE(GetFocus(), list.Handle());
     EXPECT_EQ(GetFocus(), focusBefore);
+
+    // A list whose window is made while it shows.
+    TStateListBox shown(nullptr);
+    shown.SetBounds(170, 10, 150, 100);
+    shown.Items().Add("one");
+    shown.SetItemIndex(0);
+    shown.SetParent(&form);
+    shown.Handle();
+    PumpMessages();
+    EXPECT_TRUE(shown.DrawnFocused(0));
+    EXPECT_NE(GetFocus(), shown.Handle());
 }
 
 class TStyledListEdit : public TcxCustomEdit {
