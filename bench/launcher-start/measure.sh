@@ -82,5 +82,5 @@ for name, base in (("launcher", "bare-window"), ("second-copy", "bare-nothing"))
     print("%-12s %+.2f s over %s (medians)" % (name, med[name] - med[base], base))
 PY
 "$exe" "$here/skin_start_bench.exe" 7
-# Where the unit start goes, the slowest units first.
-"$exe" "$here/launcher_units_bench.exe" 5 | head -14
+# Where the unit start and end go, the slowest units first.
+"$exe" "$here/launcher_units_bench.exe" 5 12
