@@ -114,9 +114,10 @@ int main(int argc, char** argv) {
     const int reused = 80000;
     const int connecting = driver == "postgres" ? 400 : 800;
     SharedCycles(manager, key, 8, 800, false); // the pool fills to eight connections first
-    TCRConnection* probe = manager.AcquireConnection(key);
-    auto* pool = dynamic_cast<TCRConnectionPool*>(probe->Pool);
-    probe->ReturnToPool();
+    // A connection held out keeps the pool from the validator, which frees a pool it finds
+    // without connections (the connecting rounds may leave none for a moment).
+    TCRConnection* held = manager.AcquireConnection(key);
+    auto* pool = dynamic_cast<TCRConnectionPool*>(held->Pool);
     std::vector<BenchPhase> phases = {
         {"reuse 1 thread", [&] { return SharedCycles(manager, key, 1, reused, false); }, "", {}},
         {"reuse 8 threads", [&] { return SharedCycles(manager, key, 8, reused, false); }, "reuse 1 thread", {}},
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
          {}},
     };
     RunRounds(phases, 7);
+    held->ReturnToPool();
     std::printf("%s: %d reused and %d connecting cycles, median of 7 rounds [range] (below 1x: eight "
                 "threads faster than one)\n",
                 driver.c_str(), reused, connecting);
