@@ -74,30 +74,6 @@ void TCRConnectionParameters::AssignTo(TPersistent* dest) {
 // ---------------------------------------------------------------------------------------------
 // Pool
 
-void TPoolLock::lock() {
-    const DWORD self = GetCurrentThreadId();
-    if (owner_.load(std::memory_order_relaxed) == self) {
-        ++depth_;
-        return;
-    }
-    // The holder leaves within a few instructions: a short spin mostly takes the lock before
-    // a sleep would have begun.
-    bool taken = false;
-    for (int i = 0; i < 100 && !taken; ++i) {
-        taken = TryAcquireSRWLockExclusive(&lock_);
-        if (!taken) YieldProcessor();
-    }
-    if (!taken) AcquireSRWLockExclusive(&lock_);
-    owner_.store(self, std::memory_order_relaxed);
-    depth_ = 1;
-}
-
-void TPoolLock::unlock() {
-    if (--depth_ > 0) return;
-    owner_.store(0, std::memory_order_relaxed);
-    ReleaseSRWLockExclusive(&lock_);
-}
-
 TCRConnectionPool::TCRConnectionPool(TCRConnectionPoolManager* manager,
                                      const TCRConnectionParameters& parameters)
     : manager_(manager) {
@@ -126,8 +102,8 @@ TCRLocalConnectionPool::TCRLocalConnectionPool(TCRConnectionPoolManager* manager
                                                const TCRConnectionParameters& parameters)
     : TCRConnectionPool(manager, parameters) {
     Assert(parameters_->MaxPoolSize > 0, "MaxPoolSize must be positive");
-    size_ = parameters_->MaxPoolSize;
-    ring_.assign(static_cast<size_t>(size_), TRingEntry{nullptr, 0});
+    ring_.assign(static_cast<size_t>(parameters_->MaxPoolSize), nullptr);
+    ringStamps_.assign(ring_.size(), 0);
     Notify("Connection pool created");
 }
 
@@ -153,50 +129,42 @@ bool TCRLocalConnectionPool::WithinLifeTime(TCRConnection* connection) const {
            GetTickInterval(connection->ConnectTime(), PoolTickCount()) <= static_cast<uint32_t>(lifeTime);
 }
 
-void TCRLocalConnectionPool::CountTaken() {
-    if (++takenConnectionsCount_ == size_) freeSlot_.ResetEvent();
-}
-
-void TCRLocalConnectionPool::CountGivenBack() {
-    if (takenConnectionsCount_-- == size_) freeSlot_.SetEvent();
-}
-
-TCRConnection* TCRLocalConnectionPool::PopHead(uint32_t* ringStamp) {
-    TRingEntry& entry = ring_[static_cast<size_t>(head_)];
-    TCRConnection* connection = entry.Connection;
-    if (ringStamp) *ringStamp = entry.Stamp;
-    entry.Connection = nullptr;
-    head_ = head_ + 1 == size_ ? 0 : head_ + 1;
+TCRConnection* TCRLocalConnectionPool::TakeIdle(uint32_t* ringStamp) {
+    std::lock_guard<std::mutex> count(countLock_);
+    if (takenConnectionsCount_ >= parameters_->MaxPoolSize) return nullptr;
+    std::lock_guard<std::mutex> ring(ringLock_);
+    if (idleCount_ == 0) return nullptr;
+    TCRConnection* connection = ring_[static_cast<size_t>(head_)];
+    if (ringStamp) *ringStamp = ringStamps_[static_cast<size_t>(head_)];
+    ring_[static_cast<size_t>(head_)] = nullptr;
+    head_ = (head_ + 1) % parameters_->MaxPoolSize;
     --idleCount_;
+    if (++takenConnectionsCount_ == parameters_->MaxPoolSize) freeSlot_.ResetEvent();
     return connection;
 }
 
-TCRConnection* TCRLocalConnectionPool::TakeIdle(uint32_t* ringStamp) {
-    std::lock_guard<TPoolLock> state(stateLock_);
-    if (takenConnectionsCount_ >= size_ || idleCount_ == 0) return nullptr;
-    CountTaken();
-    return PopHead(ringStamp);
-}
-
-bool TCRLocalConnectionPool::ReserveAndTake(TCRConnection*& connection, bool queued) {
-    std::lock_guard<TPoolLock> state(stateLock_);
-    if ((!queued && queued_ > 0) || takenConnectionsCount_ >= size_) return false;
-    CountTaken();
-    if (idleCount_ > 0) connection = PopHead(nullptr);
-    return true;
-}
-
-void TCRLocalConnectionPool::StoreIdle(TCRConnection* connection, uint32_t ringStamp, bool newStamp) {
-    std::lock_guard<TPoolLock> state(stateLock_);
-    ring_[static_cast<size_t>(tail_)] = {connection, newStamp ? ++returnCounter_ : ringStamp};
-    tail_ = tail_ + 1 == size_ ? 0 : tail_ + 1;
-    ++idleCount_;
-    CountGivenBack();
+void TCRLocalConnectionPool::StoreIdle(TCRConnection* connection, uint32_t ringStamp) {
+    std::lock_guard<std::mutex> count(countLock_);
+    {
+        std::lock_guard<std::mutex> ring(ringLock_);
+        ring_[static_cast<size_t>(tail_)] = connection;
+        ringStamps_[static_cast<size_t>(tail_)] = ringStamp;
+        tail_ = (tail_ + 1) % parameters_->MaxPoolSize;
+        ++idleCount_;
+    }
+    if (takenConnectionsCount_-- == parameters_->MaxPoolSize) freeSlot_.SetEvent();
 }
 
 void TCRLocalConnectionPool::ReleaseSlot() {
-    std::lock_guard<TPoolLock> state(stateLock_);
-    CountGivenBack();
+    std::lock_guard<std::mutex> count(countLock_);
+    if (takenConnectionsCount_-- == parameters_->MaxPoolSize) freeSlot_.SetEvent();
+}
+
+bool TCRLocalConnectionPool::ReserveSlot() {
+    std::lock_guard<std::mutex> count(countLock_);
+    if (takenConnectionsCount_ >= parameters_->MaxPoolSize) return false;
+    if (++takenConnectionsCount_ == parameters_->MaxPoolSize) freeSlot_.ResetEvent();
+    return true;
 }
 
 void TCRLocalConnectionPool::Destroy(TCRConnection* connection) {
@@ -208,36 +176,30 @@ void TCRLocalConnectionPool::Destroy(TCRConnection* connection) {
     Notify("Connection destroyed in pool");
 }
 
-TCRConnection* TCRLocalConnectionPool::WaitAndTake() {
-    const uint32_t start = PoolTickCount();
-    {
-        std::lock_guard<TPoolLock> state(stateLock_);
-        ++queued_;
-    }
-    struct Dequeue {
-        TCRLocalConnectionPool* pool;
-        ~Dequeue() {
-            std::lock_guard<TPoolLock> state(pool->stateLock_);
-            --pool->queued_;
-        }
-    } dequeue{this};
-    std::lock_guard<std::mutex> acquire(acquireLock_);
-    // A lock wait that used the whole time leaves no wait, not a wrapped-around one.
-    const uint32_t spent = GetTickInterval(start, PoolTickCount());
-    const uint32_t limit = PoolTimes().TakeWait;
-    TCRConnection* connection = nullptr;
-    // The free-slot event only changes when the count leaves or reaches the maximum.
-    if (!ReserveAndTake(connection, true) &&
-        (freeSlot_.WaitFor(spent >= limit ? 0 : limit - spent) != wrSignaled || !ReserveAndTake(connection, true)))
-        throw Exception(MaxReached);
-    return connection;
-}
-
 TCRConnection* TCRLocalConnectionPool::TakeConnection() {
-    // A taker that finds a slot free and nobody queued reserves it and takes the head of the ring
-    // at once; the others queue on the acquire lock and wait there in order.
+    {
+        uint32_t start = PoolTickCount();
+        std::lock_guard<std::mutex> acquire(acquireLock_);
+        // A lock wait that used the whole time leaves no wait, not a wrapped-around one.
+        uint32_t spent = GetTickInterval(start, PoolTickCount());
+        uint32_t limit = PoolTimes().TakeWait;
+        // The free-slot event only changes when the count leaves or reaches the maximum: a taker
+        // that finds a slot free does not wait on it at all.
+        if (!ReserveSlot()) {
+            if (freeSlot_.WaitFor(spent >= limit ? 0 : limit - spent) != wrSignaled || !ReserveSlot())
+                throw Exception(MaxReached);
+        }
+    }
     TCRConnection* connection = nullptr;
-    if (!ReserveAndTake(connection, false)) connection = WaitAndTake();
+    {
+        std::lock_guard<std::mutex> ring(ringLock_);
+        if (idleCount_ > 0) {
+            connection = ring_[static_cast<size_t>(head_)];
+            ring_[static_cast<size_t>(head_)] = nullptr;
+            head_ = (head_ + 1) % parameters_->MaxPoolSize;
+            --idleCount_;
+        }
+    }
     if (connection) {
         bool unusable =
             connection->PoolVersion < expireVersion_ ||
@@ -275,8 +237,13 @@ void TCRLocalConnectionPool::PutBack(TCRConnection* connection) {
         Destroy(connection);
         return;
     }
+    uint32_t stamp;
+    {
+        std::lock_guard<std::mutex> counter(counterLock_);
+        stamp = ++returnCounter_;
+    }
     connection->Pool = nullptr;
-    StoreIdle(connection, 0, true);
+    StoreIdle(connection, stamp);
     Notify("Connection returned to pool");
 }
 
@@ -287,11 +254,15 @@ void TCRLocalConnectionPool::ValidatePass() {
     uint32_t old = history_[7];
     for (int i = 7; i > 0; --i)
         history_[i] = history_[i - 1];
+    {
+        std::lock_guard<std::mutex> counter(counterLock_);
+        history_[0] = returnCounter_;
+    }
     int quota = (surplus_ + 6) / 8;
     int idle;
     {
-        std::lock_guard<TPoolLock> state(stateLock_);
-        history_[0] = returnCounter_;
+        std::lock_guard<std::mutex> count(countLock_);
+        std::lock_guard<std::mutex> ring(ringLock_);
         idle = idleCount_;
     }
     surplus_ = idle - parameters_->MinPoolSize - quota;
@@ -304,7 +275,7 @@ void TCRLocalConnectionPool::ValidatePass() {
                     connection->PoolVersion >= expireVersion_ &&
                     ((ringStamp > recent && connection->PoolVersion >= checkVersion_) || Check(connection));
         if (keep) {
-            StoreIdle(connection, ringStamp, false);
+            StoreIdle(connection, ringStamp);
         } else {
             Destroy(connection);
             ++destroyed;
@@ -332,7 +303,8 @@ void TCRLocalConnectionPool::RequireCheck() {
 }
 
 int TCRLocalConnectionPool::ConnectionCount() {
-    std::lock_guard<TPoolLock> state(stateLock_);
+    std::lock_guard<std::mutex> count(countLock_);
+    std::lock_guard<std::mutex> ring(ringLock_);
     return takenConnectionsCount_ + idleCount_;
 }
 
@@ -377,7 +349,7 @@ TCRConnectionPoolManager::~TCRConnectionPoolManager() {
 TCRConnection* TCRConnectionPoolManager::AcquireConnection(const TCRConnectionParameters& parameters) {
     TCRConnectionPool* pool = nullptr;
     {
-        std::lock_guard<TPoolLock> acquire(acquireLock_);
+        std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
         for (const auto& candidate : pools_)
             if (candidate->Parameters().SameAs(&parameters)) {
                 pool = candidate.get();
@@ -444,7 +416,7 @@ void TCRConnectionPoolManager::ValidateCycle(const TThread* thread) {
     std::lock_guard<std::recursive_mutex> list(listLock_);
     int count;
     {
-        std::lock_guard<TPoolLock> acquire(acquireLock_);
+        std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
         count = static_cast<int>(pools_.size());
     }
     // Only this walk removes pools, so the indexes below the count stay while takers append.
@@ -452,13 +424,13 @@ void TCRConnectionPoolManager::ValidateCycle(const TThread* thread) {
         if (thread && thread->Terminated()) return;
         TCRConnectionPool* pool;
         {
-            std::lock_guard<TPoolLock> acquire(acquireLock_);
+            std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
             pool = pools_[static_cast<size_t>(i)].get();
         }
         pool->ValidatePass();
         std::unique_ptr<TCRConnectionPool> gone;
         {
-            std::lock_guard<TPoolLock> acquire(acquireLock_);
+            std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
             if (pool->ConnectionCount() == 0 && pool->takers_ == 0) {
                 gone = std::move(pools_[static_cast<size_t>(i)]);
                 pools_.erase(pools_.begin() + i);
@@ -468,6 +440,6 @@ void TCRConnectionPoolManager::ValidateCycle(const TThread* thread) {
 }
 
 int TCRConnectionPoolManager::PoolCount() {
-    std::lock_guard<TPoolLock> acquire(acquireLock_);
+    std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
     return static_cast<int>(pools_.size());
 }

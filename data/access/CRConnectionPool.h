@@ -24,23 +24,6 @@ TPoolTimes& PoolTimes();
 
 class TCRConnectionPoolManager;
 
-// A lock for a few instructions of bookkeeping that many threads cross: a slim lock that spins a
-// little before it sleeps (a sleep and wake-up cost more than the section). Recursive: the thread
-// that holds it may take it again.
-class TPoolLock {
-public:
-    TPoolLock() = default;
-    TPoolLock(const TPoolLock&) = delete;
-    TPoolLock& operator=(const TPoolLock&) = delete;
-    void lock();
-    void unlock();
-
-private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
-    std::atomic<DWORD> owner_{0};
-    int depth_ = 0;
-};
-
 // The pool key; a pool keeps its own copy.
 class TCRConnectionParameters : public TPersistent {
 public:
@@ -132,47 +115,31 @@ private:
     // Takes the head of the ring as a handed-out connection; nullptr when the ring is empty or
     // every slot is handed out.
     TCRConnection* TakeIdle(uint32_t* ringStamp);
-    // Reserves a slot and takes the head of the ring (if any) in one step; false when every slot
-    // is handed out or another taker waits for one (it goes first).
-    bool ReserveAndTake(TCRConnection*& connection, bool queued);
-    // Stores a handed-out connection at the tail and frees its slot; with newStamp it is a
-    // return, stamped with the next value of the return counter.
-    void StoreIdle(TCRConnection* connection, uint32_t ringStamp, bool newStamp);
+    // Stores a handed-out connection at the tail and frees its slot.
+    void StoreIdle(TCRConnection* connection, uint32_t ringStamp);
     // Frees a handed-out connection (errors swallowed) and its slot.
     void Destroy(TCRConnection* connection);
     void ReleaseSlot();
-    // The taker's wait for a free slot under the acquire lock; throws when none frees in time.
-    TCRConnection* WaitAndTake();
+    // Counts one more handed-out connection; false when all are handed out.
+    bool ReserveSlot();
     // The validity check; stamps the connection with the check version.
     bool Check(TCRConnection* connection);
     bool WithinLifeTime(TCRConnection* connection) const;
-    // Under stateLock_.
-    TCRConnection* PopHead(uint32_t* ringStamp);
-    void CountTaken();
-    void CountGivenBack();
 
-    // The ring, the handed-out count, the return counter and the queue count: one lock, held
-    // for their bookkeeping only, so that a take or a give-back crosses it once. What it guards
-    // shares its cache lines with nothing else the takers touch.
-    alignas(64) TPoolLock stateLock_;
-    struct TRingEntry {
-        TCRConnection* Connection;
-        uint32_t Stamp; // the return counter's value when it came back
-    };
-    std::vector<TRingEntry> ring_;
-    int size_; // MaxPoolSize
+    std::vector<TCRConnection*> ring_;
+    std::vector<uint32_t> ringStamps_;
     int head_ = 0;
     int tail_ = 0;
     int idleCount_ = 0;
     uint32_t returnCounter_ = 0;
-    // Takers queued on the acquire lock for a free slot: while any are, new takers queue too.
-    int queued_ = 0;
-    alignas(64) uint32_t history_[8] = {};
+    uint32_t history_[8] = {};
     int surplus_ = 0;
     std::atomic<int> checkVersion_{0};
     std::atomic<int> expireVersion_{0};
     TEvent freeSlot_{true, true};
-    // Serialises takers that wait for a free slot.
+    std::mutex ringLock_;
+    std::mutex countLock_;
+    std::mutex counterLock_;
     std::mutex acquireLock_;
     // Keeps two validation passes over one pool apart (the history and the surplus).
     std::mutex passLock_;
@@ -230,7 +197,6 @@ public:
 private:
     std::vector<std::unique_ptr<TCRConnectionPool>> pools_;
     std::recursive_mutex listLock_;
-    // Crossed by every take: held for finding the pool only.
-    TPoolLock acquireLock_;
+    std::recursive_mutex acquireLock_;
     std::unique_ptr<TValidateThread> validator_;
 };
