@@ -1,11 +1,12 @@
-// uni_query_bench [access|postgres] [ROUNDS]
+// uni_query_bench [access|postgres] [ROUNDS [OPTIONS]]
 //   Opens and fetches all of 100,000 rows (integer, bigint, double, varchar(40) with NULLs, date,
 //   numeric(12,2)) through TUniQuery, beside the plain ODBC limit on the same session: one
 //   statement, every column bound once with row-array binding of the block size that is fastest
 //   for the driver (found first among 100 to 1,000 rows, column-wise and row-wise), and every
 //   value read once where the driver put it.
 //   access (default): the Access provider on a database file behind the stand-in driver;
-//   postgres: the ODBC provider on the server of CTest's postgres fixture.
+//   postgres: the ODBC provider on the server of CTest's postgres fixture; OPTIONS are added to
+//   its connection text (";UseServerSidePrepare=0", for instance), for every road alike.
 // Phases, in turn within each of ROUNDS rounds (default 7; the order rotates every round):
 //   plain       the limit above;
 //   uni25       TUniQuery.Open at FetchRows 25 (the default), all rows fetched and kept;
@@ -312,6 +313,7 @@ int main(int argc, char** argv) {
     const std::string onlyPhase = once ? argv[3] : "";
     const int repeat = once && argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
     const int rounds = !once && argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const std::string options = !once && argc > 3 ? argv[3] : "";
     InitializeUnits(SelectUnits(JoinUnits({DataAccessUnits(), ProviderUnits()}),
                                 {"DBAccess", "UniProvider", "ODBCUniProvider", "AccessUniProvider"}));
     int rc = 0;
@@ -322,7 +324,7 @@ int main(int argc, char** argv) {
         if (postgres) {
             const PostgresServer& server = PostgresServer::Get();
             connection.SetProviderName("ODBC");
-            connection.SetServer(server.ServerText().c_str());
+            connection.SetServer((server.ServerText() + options).c_str());
             connection.SetUsername(server.User.c_str());
             connection.SetPassword(server.Password.c_str());
         } else {

@@ -5,12 +5,14 @@
 // give-back on one thread; then rounds that take turns of a fixed number of take-and-give-back
 // cycles done by one thread and the same number shared by eight, once with the idle connection
 // reused and once with every give-back destroying it (so every take connects anew through the
-// driver); then the unified connection's Connect and Disconnect with its own connection and with
+// driver), and the reused cycles on the key's pool itself (without the manager's search for it);
+// then the unified connection's Connect and Disconnect with its own connection and with
 // pooling.
 #include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "BenchRounds.h"
@@ -38,6 +40,19 @@ void Key(TODBCConnectionParameters& key, const std::string& driver) {
     key.MaxPoolSize = 16;
 }
 
+// A worker's failure is told and ends the program, rather than ending it unexplained.
+void Report(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const Exception& e) {
+        const auto* odbc = dynamic_cast<const EODBCError*>(&e);
+        std::fprintf(stderr, "odbc_pool_bench: %s %s (%s %d)\n", typeid(e).name(), e.Message().c_str(),
+                     odbc ? odbc->State.c_str() : "", odbc ? static_cast<int>(odbc->NativeError) : 0);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+}
+
 // Seconds for threads sharing a fixed number of take-and-give-back cycles. Lost connections are
 // marked unusable before they go back, so that the pool destroys them and the next take connects.
 double SharedCycles(TODBCConnectionPoolManager& manager, const TODBCConnectionParameters& key, int threads,
@@ -46,11 +61,29 @@ double SharedCycles(TODBCConnectionPoolManager& manager, const TODBCConnectionPa
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&] {
-            for (int i = 0; i < cycles / threads; ++i) {
-                TCRConnection* connection = manager.AcquireConnection(key);
-                if (lose) connection->IsValid = false;
-                connection->ReturnToPool();
-            }
+            Report([&] {
+                for (int i = 0; i < cycles / threads; ++i) {
+                    TCRConnection* connection = manager.AcquireConnection(key);
+                    if (lose) connection->IsValid = false;
+                    connection->ReturnToPool();
+                }
+            });
+        });
+    for (auto& w : workers)
+        w.join();
+    return BenchSeconds(start);
+}
+
+// The same cycles on the pool itself, without the manager's search for the key's pool.
+double PoolCycles(TCRConnectionPool& pool, int threads, int cycles) {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            Report([&] {
+                for (int i = 0; i < cycles / threads; ++i)
+                    pool.TakeConnection()->ReturnToPool();
+            });
         });
     for (auto& w : workers)
         w.join();
@@ -81,14 +114,21 @@ int main(int argc, char** argv) {
     const int reused = 80000;
     const int connecting = driver == "postgres" ? 400 : 800;
     SharedCycles(manager, key, 8, 800, false); // the pool fills to eight connections first
+    // A connection held out keeps the pool from the validator, which frees a pool it finds
+    // without connections (the connecting rounds may leave none for a moment).
+    TCRConnection* held = manager.AcquireConnection(key);
+    auto* pool = dynamic_cast<TCRConnectionPool*>(held->Pool);
     std::vector<BenchPhase> phases = {
         {"reuse 1 thread", [&] { return SharedCycles(manager, key, 1, reused, false); }, "", {}},
         {"reuse 8 threads", [&] { return SharedCycles(manager, key, 8, reused, false); }, "reuse 1 thread", {}},
+        {"pool 1 thread", [&] { return PoolCycles(*pool, 1, reused); }, "", {}},
+        {"pool 8 threads", [&] { return PoolCycles(*pool, 8, reused); }, "pool 1 thread", {}},
         {"connect 1 thread", [&] { return SharedCycles(manager, key, 1, connecting, true); }, "", {}},
         {"connect 8 thr.", [&] { return SharedCycles(manager, key, 8, connecting, true); }, "connect 1 thread",
          {}},
     };
     RunRounds(phases, 7);
+    held->ReturnToPool();
     std::printf("%s: %d reused and %d connecting cycles, median of 7 rounds [range] (below 1x: eight "
                 "threads faster than one)\n",
                 driver.c_str(), reused, connecting);
