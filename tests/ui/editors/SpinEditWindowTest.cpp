@@ -248,6 +248,12 @@ TEST_F(SpinEditWindowTest, TypedCharactersFollowTheValueType) {
     Type("\b");
     EXPECT_EQ(edit->Text(), "7");
     EXPECT_EQ(beeps, 1);
+    // And Delete, while the spin keys still spin.
+    edit->SetSelStart(0);
+    Key(VK_DELETE);
+    EXPECT_EQ(edit->Text(), "7");
+    Key(VK_UP);
+    EXPECT_EQ(edit->Text(), "8");
 }
 
 TEST_F(SpinEditWindowTest, LeavingChecksTheTypedValue) {
