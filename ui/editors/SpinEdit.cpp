@@ -139,6 +139,17 @@ void TcxCustomSpinEdit::ValueToText(const Variant& value, AnsiString& text) {
     text = VarToStr(display);
 }
 
+void TcxCustomSpinEdit::SyncDisplayFromValue() {
+    const Variant edit = EditValue();
+    Variant value;
+    if (edit.IsNumeric())
+        internalValue_ = ActiveProperties()->ToValueType(edit);
+    else if (edit.IsString() && ActiveProperties()->TextToValue(edit.AsAnsiString(), value))
+        internalValue_ = value;
+    textTyped_ = false;
+    TcxCustomMaskEdit::SyncDisplayFromValue();
+}
+
 void TcxCustomSpinEdit::ConvertDisplayToEdit(Variant& displayValue, bool isFocused) {
     (void)isFocused;
     const AnsiString text = VarToStr(displayValue);

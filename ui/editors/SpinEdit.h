@@ -49,6 +49,8 @@ public:
     void StopRepeat();
 
     // --- overrides
+    // The shown value becomes the last valid one, so that the next spin starts from it.
+    void SyncDisplayFromValue() override;
     void ConvertDisplayToEdit(Variant& displayValue, bool isFocused) override;
     void ApplyPropertiesChange(TObject* sender) override;
     void PasteClipboardText() override;

@@ -125,6 +125,11 @@ TEST_F(SpinEditWindowTest, AKeyShowsItsButtonPressedUntilReleased) {
     EXPECT_EQ(edit->SelStart(), 2); // the caret at the end of the new text
     SendMessageA(Inner(), WM_KEYUP, VK_PRIOR, 0xC0000001);
     EXPECT_EQ(edit->PressedCode(), 0);
+    // A value stored from outside while focused is where the next spin starts.
+    edit->SetEditValue(Variant(40));
+    EXPECT_EQ(edit->Text(), "40");
+    Key(VK_UP);
+    EXPECT_EQ(edit->Text(), "41");
 }
 
 TEST_F(SpinEditWindowTest, EachSpinChangesOnceAndImmediatePostStoresIt) {
