@@ -200,6 +200,14 @@ TEST_F(SpinEditWindowTest, AHeldButtonStepsAtOnceThenByEveryTick) {
     ReleaseCapture();
     EXPECT_EQ(edit->Value().AsInt64(), 3);
     EXPECT_NE(edit->EditViewInfo()->Button(spbDecrement)->Data.State, ebsPressed);
+
+    // A press beside the buttons (on the border) lets the held one go.
+    SendMouse(*edit, WM_LBUTTONDOWN, up.x, up.y, MK_LBUTTON);
+    ASSERT_NE(edit->RepeatTimer(), nullptr);
+    SendMouse(*edit, WM_LBUTTONDOWN, 1, 1, MK_LBUTTON);
+    EXPECT_EQ(edit->RepeatTimer(), nullptr);
+    SendMouse(*edit, WM_LBUTTONUP, 1, 1);
+    EXPECT_EQ(edit->Value().AsInt64(), 4);
     EXPECT_TRUE(errors.empty());
 }
 
