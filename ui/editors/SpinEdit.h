@@ -97,6 +97,8 @@ public:
     // Assigns into the editor's own properties.
     void SetProperties(TcxSpinEditProperties* value);
     bool CanEditText() override { return CanEditPlainText(); }
+    // Value is stored when not 0, as its text (whole numbers keep every digit).
+    void DefineProperties(TFiler* filer) override;
 
 protected:
     TClass PropertiesClass() override { return TcxSpinEditProperties::StaticClass(); }

@@ -9,6 +9,7 @@
 
 #include "KeysDown.h"
 #include "tests/ui/core/ControlWindows.h"
+#include "platform/core/Filer.h"
 #include "ui/editors/SpinEdit.h"
 #include "ui/editors/framework/EditRepository.h"
 #include "ui/editors/framework/EditViewInfo.h"
@@ -281,7 +282,7 @@ TEST_F(SpinEditWindowTest, LeavingChecksTheTypedValue) {
         {"in bounds", false, "42", 42, "42", ""},
         {"above: clamped", false, "250", 100, "100", ""},
         {"below: clamped", false, "-7", 0, "0", ""},
-        {"no number: the last value stays", false, "4-", 5, "5", ""},
+        {"no number: refused by the mask check, the text kept", false, "4-", 5, "4-", "Invalid input value"},
         {"above raises", true, "250", 5, "250", "Value out of bounds"},
         {"no number raises", true, "4-", 5, "4-", "Invalid numeric value"},
     };
@@ -398,3 +399,75 @@ TEST_F(SpinEditWindowTest, TheRepositoryItemsHandlerComesAfterTheOwnOne) {
 }
 
 } // namespace
+
+// --- the stored form --------------------------------------------------------------------------------
+
+// The stored form of the editor's published values.
+void StoredForm(TcxSpinEdit* source, TMemoryStream& stream) {
+    TWriter writer(&stream);
+    writer.WriteRootComponent(source);
+    stream.SetPosition(0);
+}
+
+TEST_F(SpinEditWindowTest, TheValueIsStoredWhenNotZero) {
+    struct Case {
+        const char* name;
+        TcxSpinEditValueType type;
+        Variant value;
+        const char* text; // the value read back, as text
+    } cases[] = {
+        {"whole", vtInt, Variant(42), "42"},
+        {"negative", vtInt, Variant(-7), "-7"},
+        {"the Int64 maximum keeps every digit", vtInt, Variant::FromInteger(INT64_MAX, varInt64),
+         "9223372036854775807"},
+        {"a fraction", vtFloat, Variant(2.5), "2.5"},
+        {"a Double keeps every bit", vtFloat, Variant(0.1), "0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->Properties()->SetValueType(c.type);
+        other->Properties()->SetValueType(c.type);
+        edit->SetValue(c.value);
+        other->SetValue(Variant(3));
+        TMemoryStream stream;
+        StoredForm(edit.get(), stream);
+        TReader reader(&stream);
+        reader.ReadRootComponent(other.get());
+        EXPECT_EQ(VarToStr(other->Value()), c.text);
+        if (c.type == vtFloat) EXPECT_EQ(other->Value().AsDouble(), c.value.AsDouble());
+    }
+    // 0 is not written: what the reader holds stays.
+    edit->SetValue(Variant(0));
+    TMemoryStream stream;
+    StoredForm(edit.get(), stream);
+    const AnsiString zero(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    EXPECT_EQ(zero.find("Value"), AnsiString::npos);
+    other->SetValue(Variant(3));
+    TReader reader(&stream);
+    reader.ReadRootComponent(other.get());
+    EXPECT_EQ(other->Value().AsDouble(), 3);
+}
+
+TEST_F(SpinEditWindowTest, ADamagedStoredValueIsRefusedAndTheValueStays) {
+    for (const char* damaged : {"", "12x", "x", "1e999", "--1"}) {
+        SCOPED_TRACE(damaged);
+        TMemoryStream stream;
+        {
+            TWriter writer(&stream);
+            writer.WriteSignature(other->ClassName());
+            writer.WritePropertyName("Value");
+            writer.WriteText(damaged);
+            writer.WriteListEnd();
+        }
+        stream.SetPosition(0);
+        other->SetValue(Variant(3));
+        TReader reader(&stream);
+        try {
+            reader.ReadRootComponent(other.get());
+            ADD_FAILURE() << "read without an error";
+        } catch (const EReadError& e) {
+            EXPECT_NE(std::string(e.what()).find("Value"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(other->Value().AsDouble(), 3);
+    }
+}
