@@ -1,5 +1,10 @@
 #include "ui/editors/SpinEdit.h"
 
+#include <charconv>
+#include <cstring>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Filer.h"
 #include "platform/core/FormatSettings.h"
 #include "ui/core/ControlServices.h"
 #include "ui/editors/framework/EditRepository.h"
@@ -23,6 +28,35 @@ int SpinIndexOfKey(WORD key) {
     default:
         return -1;
     }
+}
+// The stored text of a number: the whole digits of an Int64, else the shortest text that reads
+// back as the same Double; neither depends on the locale.
+AnsiString StoredNumberText(const Variant& value) {
+    char buffer[64];
+    std::to_chars_result r = value.IsFloat() ? std::to_chars(buffer, buffer + sizeof(buffer), value.AsDouble())
+                                             : std::to_chars(buffer, buffer + sizeof(buffer), value.AsInt64());
+    return AnsiString(buffer, static_cast<size_t>(r.ptr - buffer));
+}
+
+// The number of a stored text; False when the text is not wholly one number.
+bool ReadStoredNumber(const AnsiString& text, Variant& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    int64_t whole = 0;
+    std::from_chars_result r = std::from_chars(first, last, whole);
+    if (r.ec == std::errc() && r.ptr == last && !text.empty()) {
+        value = Variant::FromInteger(whole, varInt64);
+        return true;
+    }
+    double real = 0;
+    r = std::from_chars(first, last, real);
+    if (r.ec != std::errc() || r.ptr != last || text.empty()) return false;
+    value = Variant(real);
+    return true;
+}
+
+bool IsZeroNumber(const Variant& value) {
+    return value.IsFloat() ? value.AsDouble() == 0 : value.AsInt64() == 0;
 }
 } // namespace
 
@@ -137,6 +171,17 @@ void TcxCustomSpinEdit::ValueToText(const Variant& value, AnsiString& text) {
     Variant display;
     ActiveProperties()->EditValueToDisplay(value, display, IsFocusedForConversion());
     text = VarToStr(display);
+}
+
+void TcxCustomSpinEdit::SyncDisplayFromValue() {
+    const Variant edit = EditValue();
+    Variant value;
+    if (edit.IsNumeric())
+        internalValue_ = ActiveProperties()->ToValueType(edit);
+    else if (edit.IsString() && ActiveProperties()->TextToValue(edit.AsAnsiString(), value))
+        internalValue_ = value;
+    textTyped_ = false;
+    TcxCustomMaskEdit::SyncDisplayFromValue();
 }
 
 void TcxCustomSpinEdit::ConvertDisplayToEdit(Variant& displayValue, bool isFocused) {
@@ -361,4 +406,24 @@ TcxSpinEditProperties* TcxSpinEdit::Properties() {
 
 void TcxSpinEdit::SetProperties(TcxSpinEditProperties* value) {
     OwnProperties()->Assign(value);
+}
+
+void TcxSpinEdit::DefineProperties(TFiler* filer) {
+    TcxCustomSpinEdit::DefineProperties(filer);
+    bool stored = false;
+    if (!filer->Reading()) {
+        const Variant value = Value();
+        auto* ancestor = dynamic_cast<TcxSpinEdit*>(filer->Ancestor);
+        stored = !IsZeroNumber(value) && (!ancestor || StoredNumberText(ancestor->Value()) != StoredNumberText(value));
+    }
+    filer->DefineProperty(
+        "Value",
+        [this](TReader& reader) {
+            const AnsiString text = reader.ReadText();
+            Variant value;
+            // A damaged entry is refused whole; the value in place stays.
+            if (!ReadStoredNumber(text, value)) throw EReadError("Error reading Value: \"" + text + "\" is no number");
+            SetValue(value);
+        },
+        [this](TWriter& writer) { writer.WriteText(StoredNumberText(Value())); }, stored);
 }

@@ -49,6 +49,8 @@ public:
     void StopRepeat();
 
     // --- overrides
+    // The shown value becomes the last valid one, so that the next spin starts from it.
+    void SyncDisplayFromValue() override;
     void ConvertDisplayToEdit(Variant& displayValue, bool isFocused) override;
     void ApplyPropertiesChange(TObject* sender) override;
     void PasteClipboardText() override;
@@ -95,6 +97,8 @@ public:
     // Assigns into the editor's own properties.
     void SetProperties(TcxSpinEditProperties* value);
     bool CanEditText() override { return CanEditPlainText(); }
+    // Value is stored when not 0, as its text (whole numbers keep every digit).
+    void DefineProperties(TFiler* filer) override;
 
 protected:
     TClass PropertiesClass() override { return TcxSpinEditProperties::StaticClass(); }

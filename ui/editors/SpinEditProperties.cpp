@@ -390,10 +390,12 @@ void TcxCustomSpinEditProperties::ValidateDisplayValue(Variant& displayValue, An
             converted = TextToValue(text, value);
         else
             value = Variant::Null();
-        // Without ExceptionOnInvalidInput a text that is no number falls back to the last value.
-        if (!converted && exceptionOnInvalidInput_) {
+        // A text that is no number is an error; without ExceptionOnInvalidInput it tells nothing,
+        // and the text stays for the user to mend.
+        if (!converted) {
             error = true;
-            errorText = conversionError.empty() ? AnsiString(cxSSpinEditInvalidNumericValue) : conversionError;
+            if (exceptionOnInvalidInput_)
+                errorText = conversionError.empty() ? AnsiString(cxSSpinEditInvalidNumericValue) : conversionError;
         }
     }
     if (!error) {

@@ -129,6 +129,11 @@ public:
     void DefineProperties(TFiler* filer) override;
     void NotifyChanged() override;
     TClass AssignedValuesClass() const override { return TcxSpinEditPropertiesValues::StaticClass(); }
+    // The provider's display format serves only while no own DisplayFormat is set and the caller
+    // does not ask otherwise.
+    bool CanUseProviderFormat(bool askOtherwise) override {
+        return !askOtherwise && !AssignedValues()->DisplayFormat();
+    }
     bool IsEditValueValid(const Variant& value) override;
     // The value the user leaves: from the typed text (or the last valid value when nothing was
     // typed), checked against the bounds, shown as its text; then OnValidate.

@@ -351,3 +351,21 @@ TEST(SpinEditFilters, TheUnitsEndLeavesTheEditorsRegistryEntry) {
 }
 
 } // namespace
+
+// A provider that has a display format of its own.
+class TFormattedFieldProvider : public TcxCustomEditDefaultValuesProvider {
+public:
+    VZ_CLASS(TFormattedFieldProvider, TcxCustomEditDefaultValuesProvider)
+    bool HasDisplayFormat(bool) override { return true; }
+};
+
+TEST(SpinEditProperties, TheProvidersDisplayFormatServesOnlyWithoutAnOwnOne) {
+    TFormattedFieldProvider provider;
+    TcxSpinEditProperties properties;
+    properties.SetDefaultValuesProvider(&provider);
+    EXPECT_TRUE(properties.UsesProviderDisplayFormat());
+    EXPECT_FALSE(properties.CanUseProviderFormat(true));
+    properties.SetDisplayFormat("0.00");
+    EXPECT_FALSE(properties.UsesProviderDisplayFormat());
+    EXPECT_FALSE(properties.CanUseProviderFormat(false));
+}

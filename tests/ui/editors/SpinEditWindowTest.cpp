@@ -9,6 +9,7 @@
 
 #include "KeysDown.h"
 #include "tests/ui/core/ControlWindows.h"
+#include "platform/core/Filer.h"
 #include "ui/editors/SpinEdit.h"
 #include "ui/editors/framework/EditRepository.h"
 #include "ui/editors/framework/EditViewInfo.h"
@@ -125,6 +126,11 @@ TEST_F(SpinEditWindowTest, AKeyShowsItsButtonPressedUntilReleased) {
     EXPECT_EQ(edit->SelStart(), 2); // the caret at the end of the new text
     SendMessageA(Inner(), WM_KEYUP, VK_PRIOR, 0xC0000001);
     EXPECT_EQ(edit->PressedCode(), 0);
+    // A value stored from outside while focused is where the next spin starts.
+    edit->SetEditValue(Variant(40));
+    EXPECT_EQ(edit->Text(), "40");
+    Key(VK_UP);
+    EXPECT_EQ(edit->Text(), "41");
 }
 
 TEST_F(SpinEditWindowTest, EachSpinChangesOnceAndImmediatePostStoresIt) {
@@ -195,6 +201,14 @@ TEST_F(SpinEditWindowTest, AHeldButtonStepsAtOnceThenByEveryTick) {
     ReleaseCapture();
     EXPECT_EQ(edit->Value().AsInt64(), 3);
     EXPECT_NE(edit->EditViewInfo()->Button(spbDecrement)->Data.State, ebsPressed);
+
+    // A press beside the buttons (on the border) lets the held one go.
+    SendMouse(*edit, WM_LBUTTONDOWN, up.x, up.y, MK_LBUTTON);
+    ASSERT_NE(edit->RepeatTimer(), nullptr);
+    SendMouse(*edit, WM_LBUTTONDOWN, 1, 1, MK_LBUTTON);
+    EXPECT_EQ(edit->RepeatTimer(), nullptr);
+    SendMouse(*edit, WM_LBUTTONUP, 1, 1);
+    EXPECT_EQ(edit->Value().AsInt64(), 4);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -248,6 +262,12 @@ TEST_F(SpinEditWindowTest, TypedCharactersFollowTheValueType) {
     Type("\b");
     EXPECT_EQ(edit->Text(), "7");
     EXPECT_EQ(beeps, 1);
+    // And Delete, while the spin keys still spin.
+    edit->SetSelStart(0);
+    Key(VK_DELETE);
+    EXPECT_EQ(edit->Text(), "7");
+    Key(VK_UP);
+    EXPECT_EQ(edit->Text(), "8");
 }
 
 TEST_F(SpinEditWindowTest, LeavingChecksTheTypedValue) {
@@ -262,7 +282,7 @@ TEST_F(SpinEditWindowTest, LeavingChecksTheTypedValue) {
         {"in bounds", false, "42", 42, "42", ""},
         {"above: clamped", false, "250", 100, "100", ""},
         {"below: clamped", false, "-7", 0, "0", ""},
-        {"no number: the last value stays", false, "4-", 5, "5", ""},
+        {"no number: refused by the mask check, the text kept", false, "4-", 5, "4-", "Invalid input value"},
         {"above raises", true, "250", 5, "250", "Value out of bounds"},
         {"no number raises", true, "4-", 5, "4-", "Invalid numeric value"},
     };
@@ -379,3 +399,75 @@ TEST_F(SpinEditWindowTest, TheRepositoryItemsHandlerComesAfterTheOwnOne) {
 }
 
 } // namespace
+
+// --- the stored form --------------------------------------------------------------------------------
+
+// The stored form of the editor's published values.
+void StoredForm(TcxSpinEdit* source, TMemoryStream& stream) {
+    TWriter writer(&stream);
+    writer.WriteRootComponent(source);
+    stream.SetPosition(0);
+}
+
+TEST_F(SpinEditWindowTest, TheValueIsStoredWhenNotZero) {
+    struct Case {
+        const char* name;
+        TcxSpinEditValueType type;
+        Variant value;
+        const char* text; // the value read back, as text
+    } cases[] = {
+        {"whole", vtInt, Variant(42), "42"},
+        {"negative", vtInt, Variant(-7), "-7"},
+        {"the Int64 maximum keeps every digit", vtInt, Variant::FromInteger(INT64_MAX, varInt64),
+         "9223372036854775807"},
+        {"a fraction", vtFloat, Variant(2.5), "2.5"},
+        {"a Double keeps every bit", vtFloat, Variant(0.1), "0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->Properties()->SetValueType(c.type);
+        other->Properties()->SetValueType(c.type);
+        edit->SetValue(c.value);
+        other->SetValue(Variant(3));
+        TMemoryStream stream;
+        StoredForm(edit.get(), stream);
+        TReader reader(&stream);
+        reader.ReadRootComponent(other.get());
+        EXPECT_EQ(VarToStr(other->Value()), c.text);
+        if (c.type == vtFloat) EXPECT_EQ(other->Value().AsDouble(), c.value.AsDouble());
+    }
+    // 0 is not written: what the reader holds stays.
+    edit->SetValue(Variant(0));
+    TMemoryStream stream;
+    StoredForm(edit.get(), stream);
+    const AnsiString zero(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    EXPECT_EQ(zero.find("Value"), AnsiString::npos);
+    other->SetValue(Variant(3));
+    TReader reader(&stream);
+    reader.ReadRootComponent(other.get());
+    EXPECT_EQ(other->Value().AsDouble(), 3);
+}
+
+TEST_F(SpinEditWindowTest, ADamagedStoredValueIsRefusedAndTheValueStays) {
+    for (const char* damaged : {"", "12x", "x", "1e999", "--1"}) {
+        SCOPED_TRACE(damaged);
+        TMemoryStream stream;
+        {
+            TWriter writer(&stream);
+            writer.WriteSignature(other->ClassName());
+            writer.WritePropertyName("Value");
+            writer.WriteText(damaged);
+            writer.WriteListEnd();
+        }
+        stream.SetPosition(0);
+        other->SetValue(Variant(3));
+        TReader reader(&stream);
+        try {
+            reader.ReadRootComponent(other.get());
+            ADD_FAILURE() << "read without an error";
+        } catch (const EReadError& e) {
+            EXPECT_NE(std::string(e.what()).find("Value"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(other->Value().AsDouble(), 3);
+    }
+}
