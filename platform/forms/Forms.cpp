@@ -113,6 +113,7 @@ void TControl::SetParent(TWinControl* parent) {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     if (!CanResize(width, height)) return;
+    constraints_.Apply(width, height);
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     TRect old = BoundsRect();
     left_ = left;
@@ -121,6 +122,65 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     height_ = height;
     BoundsChanged(old);
     if (parent_) parent_->Realign(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSizeConstraints
+
+namespace {
+
+void CheckConstraint(int value) {
+    if (value < 0) throw EInvalidOperation("Size constraint " + IntToStr(value) + " is below 0");
+}
+
+} // namespace
+
+void TSizeConstraints::SetLimit(int& limit, int& other, bool isMaximum, int value) {
+    CheckConstraint(value);
+    if (value == limit) return;
+    limit = value;
+    if (isMaximum ? value > 0 && value < other : other > 0 && value > other) other = value;
+    Changed();
+}
+
+void TSizeConstraints::SetMaxHeight(int value) {
+    SetLimit(maxHeight_, minHeight_, true, value);
+}
+
+void TSizeConstraints::SetMaxWidth(int value) {
+    SetLimit(maxWidth_, minWidth_, true, value);
+}
+
+void TSizeConstraints::SetMinHeight(int value) {
+    SetLimit(minHeight_, maxHeight_, false, value);
+}
+
+void TSizeConstraints::SetMinWidth(int value) {
+    SetLimit(minWidth_, maxWidth_, false, value);
+}
+
+void TSizeConstraints::Apply(int& width, int& height) const {
+    if (maxWidth_ > 0 && width > maxWidth_) width = maxWidth_;
+    if (minWidth_ > 0 && width < minWidth_) width = minWidth_;
+    if (maxHeight_ > 0 && height > maxHeight_) height = maxHeight_;
+    if (minHeight_ > 0 && height < minHeight_) height = minHeight_;
+}
+
+void TSizeConstraints::Assign(TPersistent* source) {
+    auto* other = dynamic_cast<TSizeConstraints*>(source);
+    if (!other) return TPersistent::Assign(source);
+    maxHeight_ = other->maxHeight_;
+    maxWidth_ = other->maxWidth_;
+    minHeight_ = other->minHeight_;
+    minWidth_ = other->minWidth_;
+    Changed();
+}
+
+// The control's bounds are set again, so that they obey the new limits.
+void TSizeConstraints::Changed() {
+    if (!control_) return;
+    const TRect r = control_->BoundsRect();
+    control_->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void TControl::ChangeScale(int multiplier, int divider) {

@@ -158,6 +158,37 @@ public:
     virtual TRect CalcHintRect(int maxWidth, const AnsiString& hint);
 };
 
+// Size limits of a control (0: no limit), applied to its bounds whenever they are set: each
+// maximum first, then each minimum. A maximum set below its minimum pulls the minimum down and a
+// minimum set above its maximum pushes the maximum up, so the limits never contradict each other.
+class TSizeConstraints : public TPersistent {
+public:
+    VZ_CLASS(TSizeConstraints, TPersistent)
+    explicit TSizeConstraints(TControl* control) : control_(control) {}
+
+    int MaxHeight() const { return maxHeight_; }
+    int MaxWidth() const { return maxWidth_; }
+    int MinHeight() const { return minHeight_; }
+    int MinWidth() const { return minWidth_; }
+    // A negative limit raises EInvalidOperation and changes nothing.
+    void SetMaxHeight(int value);
+    void SetMaxWidth(int value);
+    void SetMinHeight(int value);
+    void SetMinWidth(int value);
+    void Apply(int& width, int& height) const;
+    void Assign(TPersistent* source) override;
+
+private:
+    // Sets one limit; the other of its pair (the minimum of a maximum, and so on) follows it.
+    void SetLimit(int& limit, int& other, bool isMaximum, int value);
+    void Changed();
+    TControl* control_;
+    int maxHeight_ = 0;
+    int maxWidth_ = 0;
+    int minHeight_ = 0;
+    int minWidth_ = 0;
+};
+
 class TControl : public TComponent {
 public:
     VZ_CLASS(TControl, TComponent)
@@ -170,13 +201,17 @@ public:
     int Left() const { return left_; }
     int Top() const { return top_; }
     int Width() const { return width_; }
-    int Height() const { return height_; }
+    // Virtual so that a control may make sure of its size first (an editor that sizes itself
+    // once its window exists).
+    virtual int Height() const { return height_; }
     void SetLeft(int value) { SetBounds(value, top_, width_, height_); }
     void SetTop(int value) { SetBounds(left_, value, width_, height_); }
     void SetWidth(int value) { SetBounds(left_, top_, value, height_); }
     void SetHeight(int value) { SetBounds(left_, top_, width_, value); }
-    // Asks CanResize first, which may change the size or refuse the whole change.
+    // Asks CanResize first, which may change the size or refuse the whole change; the size is
+    // then kept within Constraints.
     virtual void SetBounds(int left, int top, int width, int height);
+    TSizeConstraints& Constraints() { return constraints_; }
     TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
     TRect ClientRect() const { return TRect{0, 0, width_, height_}; }
     virtual TRect GetClientRect();
@@ -321,6 +356,7 @@ private:
     TWinControl* parent_ = nullptr;
     AnsiString caption_;
     TFont font_;
+    TSizeConstraints constraints_{this};
     bool followingParent_ = false;
 };
 

@@ -573,3 +573,67 @@ TEST_F(ControlsTest, ShowingChangesResizeChecksAndAlignmentRequests) {
     ASSERT_EQ(panel.aligned.size(), 1u) << "asked once, when it changed";
     EXPECT_EQ(panel.aligned[0], &probe);
 }
+
+TEST_F(ControlsTest, SizeConstraintsKeepTheBoundsWithinTheirLimits) {
+    THost form;
+    form.Show();
+    TProbe probe(&form); // 80 x 40 at (10, 20)
+    TSizeConstraints& limits = probe.Constraints();
+    // A new limit applies to the bounds at once, and to every later size.
+    struct Case {
+        const char* name;
+        void (TSizeConstraints::*set)(int);
+        int value;
+        int width, height;          // the size set afterwards
+        int wantWidth, wantHeight;  // what the control takes
+    } cases[] = {
+        {"no limits", nullptr, 0, 80, 40, 80, 40},
+        {"maximum width", &TSizeConstraints::SetMaxWidth, 60, 100, 40, 60, 40},
+        {"minimum width", &TSizeConstraints::SetMinWidth, 30, 10, 40, 30, 40},
+        {"maximum height", &TSizeConstraints::SetMaxHeight, 25, 50, 90, 50, 25},
+        {"minimum height", &TSizeConstraints::SetMinHeight, 12, 50, 0, 50, 12},
+        {"0 lifts a limit", &TSizeConstraints::SetMaxWidth, 0, 500, 20, 500, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.set) (limits.*c.set)(c.value);
+        probe.SetBounds(10, 20, c.width, c.height);
+        EXPECT_EQ(probe.Width(), c.wantWidth);
+        EXPECT_EQ(probe.Height(), c.wantHeight);
+        RECT window;
+        GetWindowRect(probe.Handle(), &window);
+        EXPECT_EQ(window.right - window.left, c.wantWidth);
+        EXPECT_EQ(window.bottom - window.top, c.wantHeight);
+    }
+    // The current bounds obey a limit as soon as it is set.
+    limits.SetMaxHeight(15);
+    EXPECT_EQ(probe.Height(), 15);
+    EXPECT_EQ(limits.MinHeight(), 12);
+    limits.SetMinWidth(600);
+    EXPECT_EQ(probe.Width(), 600);
+}
+
+TEST_F(ControlsTest, SizeConstraintsNeverContradictEachOtherAndRefuseNegativeLimits) {
+    TProbe probe(nullptr);
+    TSizeConstraints& limits = probe.Constraints();
+    limits.SetMinWidth(50);
+    limits.SetMaxWidth(30); // below the minimum: the minimum follows it down
+    EXPECT_EQ(limits.MinWidth(), 30);
+    EXPECT_EQ(limits.MaxWidth(), 30);
+    limits.SetMaxHeight(20);
+    limits.SetMinHeight(45); // above the maximum: the maximum follows it up
+    EXPECT_EQ(limits.MaxHeight(), 45);
+    EXPECT_EQ(probe.Width(), 30);
+    EXPECT_EQ(probe.Height(), 45);
+
+    EXPECT_THROW(limits.SetMaxWidth(-1), EInvalidOperation);
+    EXPECT_THROW(limits.SetMinHeight(-5), EInvalidOperation);
+    EXPECT_EQ(limits.MaxWidth(), 30);
+    EXPECT_EQ(limits.MinHeight(), 45);
+
+    TProbe other(nullptr);
+    other.Constraints().Assign(&limits);
+    EXPECT_EQ(other.Constraints().MaxHeight(), 45);
+    EXPECT_EQ(other.Width(), 30) << "assigned limits apply to the bounds too";
+    EXPECT_EQ(other.Height(), 45);
+}

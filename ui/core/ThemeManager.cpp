@@ -6,6 +6,7 @@
 
 #include "platform/core/UtilWindow.h"
 #include "platform/core/Win32Boundary.h"
+#include "ui/core/PaintingStamp.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ private:
             return;
         }
         CloseEveryTheme();
+        AdvancePaintingStamp();
         DefWindowProcA(window_, message.Msg, message.WParam, message.LParam);
         themesActive = dxUxTheme::IsThemeActive() != 0;
         message.Result = 0;

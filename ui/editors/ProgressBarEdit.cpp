@@ -25,6 +25,13 @@ void TcxCustomProgressBar::RepaintNow() {
     if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
+void TcxCustomProgressBar::FillSizeLimits(TcxEditSizeLimits& limits) {
+    TcxCustomEdit::FillSizeLimits(limits);
+    const TRect& text = ProgressViewInfo().TextRect;
+    limits.LineCount = 1;
+    limits.Width = text.right - text.left;
+}
+
 void TcxCustomProgressBar::InitializeEditor() {
     TcxCustomEdit::InitializeEditor();
     // The container asks for the parent colour while it is constructed, before this class's

@@ -38,6 +38,8 @@ protected:
     void InitializeEditor() override;
     void SyncDisplayFromValue() override;
     void ApplyPropertiesChange(TObject* sender) override;
+    // One line as wide as the laid-out text rectangle.
+    void FillSizeLimits(TcxEditSizeLimits& limits) override;
 
 private:
     // Paints the window now: each animation step.

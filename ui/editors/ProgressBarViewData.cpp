@@ -46,8 +46,11 @@ void TcxCustomProgressBarViewData::CalculateLayout(TcxCanvas& canvas, const TRec
                                                    TShiftState shift, TcxCustomEditViewInfo* viewInfo,
                                                    bool isMouseEvent) {
     TcxCustomEditViewData::CalculateLayout(canvas, bounds, p, button, shift, viewInfo, isMouseEvent);
-    if (bounds.right == INT_MAX || bounds.bottom == INT_MAX) return;
     auto* vi = dynamic_cast<TcxCustomProgressBarViewInfo*>(viewInfo);
+    // The bar has no text offsets: its text may take the whole client rect (auto size measures
+    // by its width).
+    if (vi) vi->TextRect = vi->ContentRect;
+    if (bounds.right == INT_MAX || bounds.bottom == INT_MAX) return;
     TcxCustomProgressBarProperties* properties = ProgressProperties();
     if (!vi || !properties) return;
     if (vi->DrawFont) vi->Font().Assign(*vi->DrawFont);

@@ -5,6 +5,7 @@
 #include "ui/core/Geometry.h"
 #include "ui/core/GraphicsRoutines.h"
 #include "ui/core/Office11Colors.h"
+#include "ui/core/PaintingStamp.h"
 #include "ui/skins/SkinCanvas.h"
 #include "ui/skins/SkinModel.h"
 
@@ -14,8 +15,6 @@ constexpr int LinearGradientModeForwardDiagonal = 2;
 constexpr int LinearGradientModeBackwardDiagonal = 3;
 constexpr int WrapModeTile = 0;
 constexpr int kPixelFormat32bppPARGB = 0x000E200B;
-
-std::atomic<uint64_t> elementStampCounter{0};
 
 // Restores the graphics object's interpolation mode when drawing leaves the scope, also on failure.
 class TInterpolationScope {
@@ -80,8 +79,9 @@ template <class F> void PaintOn(TdxSkinCanvas& canvas, HDC dc, const TRect& r, F
 }
 } // namespace
 
+// Element stamps share the painting stamp, so that pictures kept by painting callers go too.
 uint64_t NextSkinElementStamp() {
-    return ++elementStampCounter;
+    return AdvancePaintingStamp();
 }
 
 // ---------------------------------------------------------------------------------------------

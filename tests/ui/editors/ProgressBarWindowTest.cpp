@@ -222,6 +222,39 @@ TEST_F(ProgressBarWindow, AutoSizeTakesTheFilledPartAndTheFontHeight) {
     }
 }
 
+namespace {
+// Shows the limits the bar measures its auto size in.
+class TLimitsBar : public TcxProgressBar {
+public:
+    VZ_CLASS(TLimitsBar, TcxProgressBar)
+    using TcxProgressBar::TcxProgressBar;
+    using TcxCustomProgressBar::FillSizeLimits;
+};
+} // namespace
+
+TEST_F(ProgressBarWindow, AutoSizeMeasuresOneLineAsWideAsTheTextRectangle) {
+    ShowForm();
+    std::unique_ptr<TLimitsBar> sized = TcxCustomEdit::CreateWithMode<TLimitsBar>(nullptr, false);
+    sized->SetBounds(10, 40, 297, 21);
+    sized->SetParent(&form);
+    sized->SetPosition(50);
+    sized->Handle();
+    TcxCustomProgressBarViewInfo& info = sized->ProgressViewInfo();
+    // The bar's text may take the whole client rect.
+    EXPECT_TRUE(EqualRect(&info.TextRect, &info.ContentRect));
+    ASSERT_GT(GetRectWidth(info.TextRect), 0);
+    TcxEditSizeLimits limits;
+    sized->FillSizeLimits(limits);
+    EXPECT_EQ(limits.Height, -1);
+    EXPECT_EQ(limits.LineCount, 1);
+    EXPECT_EQ(limits.Width, GetRectWidth(info.TextRect));
+    // Measured within that width nothing overflows: the frame, the filled part and its margins.
+    const TSize size = sized->CreateViewData()->CalculateAutoSize(*GetSharedScreenCanvas(), sized->EditValue(), limits);
+    const int frame = sized->Width() - GetRectWidth(info.ContentRect);
+    EXPECT_EQ(size.cx, frame + GetRectWidth(info.FilledRect) + 4 + 3);
+    EXPECT_EQ(sized->Height(), size.cy);
+}
+
 TEST_F(ProgressBarWindow, AnAutoSizedBarKeepsItsWidthWhateverItsPosition) {
     bar->Properties()->SetShowText(true);
     ShowForm();

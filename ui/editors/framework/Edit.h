@@ -183,6 +183,8 @@ public:
     TcxTimer* DblClickTimer();
     bool AutoSize() const { return autoSize_; }
     virtual void SetAutoSize(bool value);
+    // Makes the window first when it can be made, so that an auto-sized height is in place.
+    int Height() const override;
     bool CanAutoHeight() { return autoSize_ && !IsInplace(); }
     bool CanAutoWidth();
     bool IsInnerEditSubclassed() const { return innerEditSubclassed_; }
@@ -236,6 +238,8 @@ public:
     bool AppliesAutoWidth();
     // The size auto size gives in place of width and height (unchanged when not auto-sizing).
     void CalculateAutoSize(int& width, int& height);
+    // Makes the window when it can be made (the parent's exists), once at a time.
+    void EnsureHandleForSize();
     // Sizes the editor by its content, then places the inner edit on the client rect.
     void AlignInnerControl() override;
     void GetTabOrderList(std::vector<TWinControl*>& list) override;

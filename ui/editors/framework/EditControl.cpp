@@ -186,14 +186,24 @@ bool TcxCustomEdit::CanAutoWidth() {
 void TcxCustomEdit::SetAutoSize(bool value) {
     if (value == autoSize_ || IsInplace()) return;
     autoSize_ = value;
-    // The size is measured through the window: make it when it can be made, once.
-    if (autoSize_ && !ensuringHandle_ && Parent() && Parent()->HandleAllocated() && !IsDestroying()) {
-        ensuringHandle_ = true;
-        TScopeExit done([this] { ensuringHandle_ = false; });
-        Handle();
-    }
+    if (autoSize_) EnsureHandleForSize();
     if (autoSize_) AlignInnerControl();
     RefreshAtCursor();
+}
+
+// The size is measured through the window: make it when it can be made, once at a time.
+void TcxCustomEdit::EnsureHandleForSize() {
+    if (HandleAllocated() || ensuringHandle_ || ControlState.Contains(csCreating) || IsDestroying() ||
+        !Parent() || !Parent()->HandleAllocated())
+        return;
+    ensuringHandle_ = true;
+    TScopeExit done([this] { ensuringHandle_ = false; });
+    Handle();
+}
+
+int TcxCustomEdit::Height() const {
+    const_cast<TcxCustomEdit*>(this)->EnsureHandleForSize();
+    return TcxContainer::Height();
 }
 
 bool TcxCustomEdit::AppliesAutoWidth() {

@@ -732,5 +732,11 @@ TSize TcxCustomEditViewData::CalculateAutoSize(TcxCanvas& canvas, const Variant&
     }
     const TSize content = GetTextContentSize(canvas, value, room);
     TSize result{overflow ? limits.Width : size.cx + content.cx, size.cy + content.cy};
+    // A standalone editor stays within its own size limits.
+    if (Edit && !InplaceMode) {
+        int width = result.cx, height = result.cy;
+        Edit->Constraints().Apply(width, height);
+        result = TSize{width, height};
+    }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "ui/core/GraphicsRoutines.h"
 #include "ui/core/Office11Colors.h"
+#include "ui/core/PaintingStamp.h"
 #include "ui/core/StandardPainters.h"
 #include "ui/core/ThemeBinding.h"
 #include "ui/core/ThemeManager.h"
@@ -332,22 +333,190 @@ void TcxCustomEditViewInfo::PaintButton(TcxCanvas& canvas, int index) {
     if (sticksOut) canvas.PopClipRegion();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Kept button pictures. Drawing a skin element or a themed part costs far more than copying its
+// picture, so a button drawn from the same settings over the same pixels is copied. A picture
+// that covers whatever is under it (drawn alike over black and over white) is copied over
+// anything; one that lets the ground show only over the very pixels it was drawn over.
+
+struct TcxCustomEditViewInfo::TButtonPictures {
+    struct TPicture {
+        std::string Key;
+        bool Opaque = false;
+        std::vector<uint8_t> Under;
+        std::unique_ptr<TBitmap> Picture;
+    };
+    static constexpr size_t MaxPictures = 8;
+    std::unique_ptr<TBitmap> Buffer; // the off-screen picture of every button, reused
+    std::unique_ptr<TBitmap> Ground; // the second ground of the opacity test
+    std::vector<TPicture> Pictures;
+    size_t Next = 0; // the one replaced next once all are in use
+};
+
+namespace {
+
+TBitmap& SizedBitmap(std::unique_ptr<TBitmap>& bitmap, int width, int height) {
+    if (!bitmap)
+        bitmap = std::make_unique<TBitmap>(width, height, pf32bit);
+    else if (bitmap->Width() != width || bitmap->Height() != height)
+        bitmap->SetSize(width, height);
+    return *bitmap;
+}
+
+// The pixels of a 32-bit DIB section as one block.
+std::pair<const uint8_t*, size_t> PixelBlock(TBitmap& bitmap) {
+    GdiFlush();
+    const auto* first = static_cast<const uint8_t*>(bitmap.ScanLine(0));
+    const auto* last = static_cast<const uint8_t*>(bitmap.ScanLine(bitmap.Height() - 1));
+    return {std::min(first, last), static_cast<size_t>(bitmap.BytesPerScanLine()) * bitmap.Height()};
+}
+
+bool SamePixels(TBitmap& a, TBitmap& b) {
+    const auto [pa, na] = PixelBlock(a);
+    const auto [pb, nb] = PixelBlock(b);
+    return na == nb && std::equal(pa, pa + na, pb);
+}
+
+void FillBitmap(TBitmap& bitmap, int stockBrush) {
+    RECT all{0, 0, bitmap.Width(), bitmap.Height()};
+    FillRect(bitmap.Canvas().Handle(), &all, static_cast<HBRUSH>(GetStockObject(stockBrush)));
+}
+
+template <class T> void AppendKey(std::string& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+} // namespace
+
+bool TcxCustomEditViewInfo::KeepsButtonPicture(int index) {
+    const TcxEditButtonViewInfoData& data = Button(index)->Data;
+    // Glyphs and captions depend on objects that may change unseen; a host may draw anything.
+    if (data.Kind != bkDown && data.Kind != bkEllipsis) return false;
+    if (OnDrawButtonBackgroundHandler || OnDrawButtonBorderHandler) return false;
+    return SkinPainter != nullptr || (data.NativeStyle && data.NativePart != 0);
+}
+
+std::string TcxCustomEditViewInfo::ButtonPictureKey(int index) {
+    const TcxEditButtonViewInfo* button = Button(index);
+    const TcxEditButtonViewInfoData& d = button->Data;
+    std::string key;
+    key.reserve(256);
+    AppendKey(key, PaintingStamp());
+    AppendKey(key, SkinPainter);
+    AppendKey(key, UsesTheme);
+    AppendKey(key, CachedThemeHandle(totButton));
+    AppendKey(key, CachedThemeHandle(totComboBox));
+    AppendKey(key, IsDwmCompositionEnabled());
+    AppendKey(key, button->Bounds);
+    AppendKey(key, InnerRect);
+    AppendKey(key, FillColor);
+    AppendKey(key, InplaceMode);
+    AppendKey(key, EditBorderStyle);
+    AppendKey(key, PaintFlagSet);
+    AppendKey(key, Transparent);
+    AppendKey(key, IsTransparent());
+    TColor painterBackground = NotSet, painterText = NotSet;
+    if (SkinPainter) GetPainterEditorColors(painterBackground, painterText);
+    AppendKey(key, painterBackground);
+    AppendKey(key, painterText);
+    TcxCustomEditStyle* style = Editor ? Editor->ActiveEditStyle() : nullptr;
+    AppendKey(key, style ? ColorToRGB(style->GetColor()) : 0);
+    AppendKey(key, Editor && Editor->InnerEditOffsetsValid ? Editor->InnerEditOffsets.Flags : -1);
+    for (TColor color : {clBtnFace, clBtnText, clBtnShadow, clBtnHighlight, cl3DLight, cl3DDkShadow, clWindow,
+                         clHighlight})
+        AppendKey(key, ColorToRGB(color));
+    AppendKey(key, d.Kind);
+    AppendKey(key, d.State);
+    AppendKey(key, d.Style);
+    AppendKey(key, d.NativeStyle);
+    AppendKey(key, d.NativePart);
+    AppendKey(key, d.NativeState);
+    AppendKey(key, d.LoneDropDown);
+    AppendKey(key, d.PartiallyTransparent);
+    AppendKey(key, d.LeftAlignment);
+    AppendKey(key, d.FirstInGroup);
+    AppendKey(key, d.LastInGroup);
+    AppendKey(key, d.Transparent);
+    AppendKey(key, d.Gradient);
+    AppendKey(key, d.Default);
+    AppendKey(key, d.Inplace);
+    AppendKey(key, d.BackgroundColor);
+    AppendKey(key, d.TextColor);
+    return key;
+}
+
+int TcxCustomEditViewInfo::KeptButtonPictureCount() const {
+    return buttonPictures_ ? static_cast<int>(buttonPictures_->Pictures.size()) : 0;
+}
+
 void TcxCustomEditViewInfo::RenderButton(TcxCanvas& canvas, int index) {
     TcxEditButtonViewInfo* button = Button(index);
     const TRect bounds = button->Bounds;
-    const bool offScreen = IsNonEmptyBitmap(button->Glyph) || SkinPainter != nullptr;
-    std::unique_ptr<TBitmap> bitmap;
-    std::unique_ptr<TcxCanvas> bufferCanvas;
-    TcxCanvas* target = &canvas;
-    if (offScreen) {
-        bitmap = CreateSizedBitmap(bounds.right - bounds.left, bounds.bottom - bounds.top, pf32bit);
-        bufferCanvas = std::make_unique<TcxCanvas>(&bitmap->Canvas());
-        // Anything the frame leaves untouched shows what the editor shows there.
-        bufferCanvas->CopyRectFrom(TRect{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top}, canvas,
-                                   bounds);
-        bufferCanvas->SetWindowOrigin(TPoint{bounds.left, bounds.top});
-        target = bufferCanvas.get();
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const bool keep = KeepsButtonPicture(index);
+    const bool offScreen = keep || IsNonEmptyBitmap(button->Glyph) || SkinPainter != nullptr;
+    if (!offScreen || width <= 0 || height <= 0) return DrawButtonParts(canvas, index);
+    if (!buttonPictures_) buttonPictures_ = std::make_unique<TButtonPictures>();
+    TButtonPictures& pictures = *buttonPictures_;
+    const TRect local{0, 0, width, height};
+    TBitmap& buffer = SizedBitmap(pictures.Buffer, width, height);
+    TcxCanvas bufferCanvas(&buffer.Canvas());
+    // Anything the frame leaves untouched shows what the editor shows there.
+    bufferCanvas.CopyRectFrom(local, canvas, bounds);
+    const auto drawInto = [&](TcxCanvas& target) {
+        target.SetWindowOrigin(TPoint{bounds.left, bounds.top});
+        DrawButtonParts(target, index);
+        target.SetWindowOrigin(TPoint{0, 0});
+    };
+    if (!keep) {
+        drawInto(bufferCanvas);
+        canvas.CopyRectFrom(bounds, bufferCanvas, local);
+        return;
     }
+    const std::string key = ButtonPictureKey(index);
+    for (TButtonPictures::TPicture& picture : pictures.Pictures) {
+        if (picture.Key != key) continue;
+        if (!picture.Opaque) {
+            const auto [under, size] = PixelBlock(buffer);
+            if (size != picture.Under.size() || !std::equal(under, under + size, picture.Under.begin())) continue;
+        }
+        canvas.CopyRectFrom(bounds, picture.Picture->Canvas(), local);
+        return;
+    }
+    const auto [underBits, underSize] = PixelBlock(buffer);
+    std::vector<uint8_t> under(underBits, underBits + underSize);
+    // Over black and over white alike: the picture covers whatever is under it.
+    TBitmap& ground = SizedBitmap(pictures.Ground, width, height);
+    TcxCanvas groundCanvas(&ground.Canvas());
+    FillBitmap(buffer, BLACK_BRUSH);
+    drawInto(bufferCanvas);
+    FillBitmap(ground, WHITE_BRUSH);
+    drawInto(groundCanvas);
+    const bool opaque = SamePixels(buffer, ground);
+    if (!opaque) {
+        std::copy(under.begin(), under.end(), const_cast<uint8_t*>(PixelBlock(buffer).first));
+        drawInto(bufferCanvas);
+    }
+    canvas.CopyRectFrom(bounds, bufferCanvas, local);
+
+    TButtonPictures::TPicture* slot;
+    if (pictures.Pictures.size() < TButtonPictures::MaxPictures) {
+        slot = &pictures.Pictures.emplace_back();
+    } else {
+        slot = &pictures.Pictures[pictures.Next];
+        pictures.Next = (pictures.Next + 1) % TButtonPictures::MaxPictures;
+    }
+    slot->Key = key;
+    slot->Opaque = opaque;
+    slot->Under = opaque ? std::vector<uint8_t>{} : std::move(under);
+    TBitmap& kept = SizedBitmap(slot->Picture, width, height);
+    kept.Canvas().CopyRect(local, buffer.Canvas(), local);
+}
+
+void TcxCustomEditViewInfo::DrawButtonParts(TcxCanvas& canvas, int index) {
+    TcxEditButtonViewInfo* button = Button(index);
+    const TRect bounds = button->Bounds;
+    TcxCanvas* target = &canvas;
     TColor background = button->Data.BackgroundColor;
     TColor text = clBtnText;
     TRect backgroundRect = bounds;
@@ -368,10 +537,6 @@ void TcxCustomEditViewInfo::RenderButton(TcxCanvas& canvas, int index) {
                                    (!Editor || !Editor->InnerEditOffsetsValid ||
                                     (Editor->InnerEditOffsets.Flags & 2) != 0);
         DrawButtonContent(*target, index, pressedOffset, text, contentRect);
-    }
-    if (offScreen) {
-        bufferCanvas->SetWindowOrigin(TPoint{0, 0});
-        canvas.CopyRectFrom(bounds, *bufferCanvas, TRect{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Graphics.h"
@@ -198,6 +199,19 @@ public:
     TRect GetEditAreaRect();
     // The rectangle a hint window takes for the text, at (0, 0).
     static TRect CalcHintRect(const AnsiString& hint);
+    // Frame, background and content of a button, drawn where its bounds are.
+    void DrawButtonParts(TcxCanvas& canvas, int index);
+    // A button drawn by a skin or a theme whose look depends only on its settings: its picture is
+    // kept and copied while they stay the same.
+    bool KeepsButtonPicture(int index);
+    // Everything a kept picture of the button was drawn from.
+    std::string ButtonPictureKey(int index);
+    // How many button pictures are kept now (each look of each button at most once).
+    int KeptButtonPictureCount() const;
+
+private:
+    struct TButtonPictures;
+    std::unique_ptr<TButtonPictures> buttonPictures_; // never copied with the layout
 };
 
 // The background, frame and buttons of an editor (ABackground: fill the background too).

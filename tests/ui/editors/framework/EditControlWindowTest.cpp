@@ -834,6 +834,7 @@ public:
     bool keepsRightEdge = false;
     // The client rect of the current layout.
     TRect Client() { return EditViewInfo()->ContentRect; }
+    void DropWindow() { DestroyHandle(); }
 
 protected:
     TClass PropertiesClass() override { return TTallContentProperties::StaticClass(); }
@@ -976,6 +977,65 @@ TEST_F(EditAutoSizeTest, AnAutoSizingEditorStoresNoHeight) {
     reader.ReadRootComponent(&copy);
     EXPECT_EQ(copy.Width(), 120);
     EXPECT_EQ(copy.Height(), 77);
+}
+
+TEST_F(EditAutoSizeTest, ReadingTheHeightMakesTheWindowSoTheMeasuredHeightIsRead) {
+    // Without a parent window none can be made: the height given is read.
+    TSizingEdit loose;
+    loose.EnsureInitialized();
+    loose.SetBounds(100, 10, 120, 50);
+    EXPECT_EQ(loose.Height(), 50);
+    EXPECT_FALSE(loose.HandleAllocated());
+
+    MakeSized(alNone);
+    const int measured = sized->Height();
+    ASSERT_LT(measured, 50);
+    // Without its window the editor takes any size; reading it makes the window, which measures.
+    sized->DropWindow();
+    sized->SetBounds(100, 10, 120, 50);
+    ASSERT_FALSE(sized->HandleAllocated());
+    EXPECT_EQ(sized->Height(), measured);
+    EXPECT_TRUE(sized->HandleAllocated());
+    EXPECT_EQ(HeightOf(sized->Client()), TTallContentViewData::ContentHeight);
+    RECT window;
+    GetWindowRect(sized->Handle(), &window);
+    EXPECT_EQ(window.bottom - window.top, measured);
+}
+
+TEST_F(EditAutoSizeTest, AutoSizeStaysWithinTheEditorsConstraints) {
+    MakeSized(alNone, 2, false, "A much longer caption");
+    const int height = sized->Height(), width = sized->Width();
+    struct Case {
+        const char* name;
+        int minWidth, maxWidth, minHeight, maxHeight;
+        int wantWidth, wantHeight;
+    } cases[] = {
+        {"limits around the measured size", width - 2, width + 2, height - 2, height + 2, width, height},
+        {"maximum height below the content", 0, 0, 0, height - 5, width, height - 5},
+        {"minimum height above the content", 0, 0, height + 7, 0, width, height + 7},
+        {"maximum width below the content", 0, width - 20, 0, 0, width - 20, height},
+        {"minimum width above the content", width + 30, 0, 0, 0, width + 30, height},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSizeConstraints& limits = sized->Constraints();
+        limits.SetMinWidth(0);
+        limits.SetMaxWidth(0);
+        limits.SetMinHeight(0);
+        limits.SetMaxHeight(0);
+        limits.SetMinWidth(c.minWidth);
+        limits.SetMaxWidth(c.maxWidth);
+        limits.SetMinHeight(c.minHeight);
+        limits.SetMaxHeight(c.maxHeight);
+        // What auto size measures and what the editor takes, even when sized by hand.
+        int w = 500, h = 90;
+        sized->CalculateAutoSize(w, h);
+        EXPECT_EQ(w, c.wantWidth);
+        EXPECT_EQ(h, c.wantHeight);
+        sized->SetBounds(sized->Left(), sized->Top(), 500, 90);
+        EXPECT_EQ(sized->Width(), c.wantWidth);
+        EXPECT_EQ(sized->Height(), c.wantHeight);
+    }
 }
 
 // --- reading, menus, tab order, actions ------------------------------------------------------------
