@@ -6,6 +6,7 @@
 #include "ui/editors/framework/EditRegistration.h"
 #include "ui/editors/framework/EditRepository.h"
 #include "ui/editors/framework/ScopeExit.h"
+#include "ui/editors/PopupEdit.h"
 
 // --- inner edit ------------------------------------------------------------------------------------
 
@@ -319,6 +320,8 @@ void TcxComboBox::SetProperties(TcxComboBoxProperties* value) {
 void ComboBoxUnitInitialize() {
     GetEditPropertiesClassList()->Register(TcxComboBoxProperties::StaticClass(),
                                            "ComboBox|Represents the combo box editor");
+    GetEditPropertiesClassList()->Register(TcxPopupEditProperties::StaticClass(),
+                                           "PopupEdit|Represents an edit control with a dropdown list");
     GetFilterEditsController()->Register(TcxComboBoxProperties::StaticClass(),
                                          FilterEditHelperClass<TcxFilterComboBoxHelper>());
 }
@@ -327,6 +330,8 @@ void ComboBoxUnitFinalize() {
     if (FilterEditsControllerExists())
         GetFilterEditsController()->Unregister(TcxComboBoxProperties::StaticClass(),
                                                FilterEditHelperClass<TcxFilterComboBoxHelper>());
-    if (EditPropertiesClassListExists())
+    if (EditPropertiesClassListExists()) {
         GetEditPropertiesClassList()->Unregister(TcxComboBoxProperties::StaticClass());
+        GetEditPropertiesClassList()->Unregister(TcxPopupEditProperties::StaticClass());
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "tests/ui/editors/NotificationCount.h"
 #include "ui/editors/ComboBox.h"
+#include "ui/editors/PopupEdit.h"
 #include "ui/editors/framework/EditRegistration.h"
 #include "ui/editors/framework/FilterEditHelper.h"
 
@@ -123,6 +124,10 @@ TEST(ComboBoxProperties, RegisteredWithItsDescriptionAndFilterHelper) {
     TcxCustomFilterEditHelperClass helper = GetFilterEditsController()->FindHelper(TcxComboBoxProperties::StaticClass());
     ASSERT_NE(helper, nullptr);
     EXPECT_EQ(helper->FilterEditorClass(), TcxComboBox::StaticClass());
+    // The same unit registers the popup edit, which has no filter helper of its own.
+    const int popupIndex = list->IndexOfClass(TcxPopupEditProperties::StaticClass());
+    ASSERT_GE(popupIndex, 0);
+    EXPECT_EQ(list->GetDescription(popupIndex), "PopupEdit");
 }
 
 TEST(ComboBoxProperties, FilterPreparationGivesAPlainFreeTextList) {
