@@ -78,12 +78,14 @@ void TODBCCli::AllocEnv() {
     SQLHENV env = SQL_NULL_HENV;
     SQLRETURN r = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     if (IsODBCError(r)) throw Exception(Format("Can't initialize SQL environment. Error %d", {r}));
-    envHandle_ = env;
-    r = SQLSetEnvAttr(envHandle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    r = SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (IsODBCError(r)) {
-        FreeEnv();
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
         throw Exception(Format("Can't initialize SQL environment. Error %d", {r}));
     }
+    // Connections on other threads ask IsEnvAllocated without the lock: they see the handle only
+    // once its version is set, never an environment that still refuses connection handles.
+    envHandle_ = env;
 }
 
 void TODBCCli::FreeEnv() {
@@ -125,6 +127,30 @@ bool EODBCError::IsKeyViolation() const {
     return State.size() >= 2 && State.compare(0, 2, "23") == 0;
 }
 
+AnsiString NoDiagnosticText(SQLRETURN code) {
+    const char* name;
+    switch (code) {
+    case SQL_ERROR:
+        name = "SQL_ERROR";
+        break;
+    case SQL_INVALID_HANDLE:
+        name = "SQL_INVALID_HANDLE";
+        break;
+    case SQL_NO_DATA:
+        name = "SQL_NO_DATA";
+        break;
+    case SQL_NEED_DATA:
+        name = "SQL_NEED_DATA";
+        break;
+    case SQL_STILL_EXECUTING:
+        name = "SQL_STILL_EXECUTING";
+        break;
+    default:
+        name = "unknown return code";
+    }
+    return Format("ODBC call failed without a diagnostic record: %s (%d)", {AnsiString(name), static_cast<int>(code)});
+}
+
 EODBCError* CreateODBCError(TODBCCli* cli, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN code) {
     constexpr int MessageSize = 8192;
     std::vector<char> message(MessageSize, 0);
@@ -145,6 +171,9 @@ EODBCError* CreateODBCError(TODBCCli* cli, SQLSMALLINT handleType, SQLHANDLE han
         std::memset(state, 0, sizeof state);
     }
     state[5] = 0;
+    // A failure without a record (an invalid handle, a driver that says nothing) still says
+    // what failed, rather than raising an error with nothing to show.
+    if (text.empty()) text = NoDiagnosticText(code);
     return new EODBCError(code, text, reinterpret_cast<const char*>(state), nativeError);
 }
 

@@ -2,6 +2,7 @@
 // The ODBC driver manager, loaded when the first connection needs it: its functions are looked
 // up by their plain (ANSI) names, the A-suffixed exports of some driver managers being unusable.
 // One process-wide binding holds the library, the entry points and the one environment handle.
+#include <atomic>
 #include <cstdint>
 
 #include "data/access/DBAccess.h"
@@ -93,7 +94,8 @@ protected:
 
     HMODULE library_ = nullptr;
     TCriticalSection* lock_;
-    SQLHENV envHandle_ = nullptr;
+    // Set only once usable (its version set); read without the lock.
+    std::atomic<SQLHENV> envHandle_{nullptr};
 };
 
 // The process-wide binding, created on first call under the process-wide lock.
@@ -125,8 +127,11 @@ public:
     bool ConnectionDead = false;
 };
 
+// The message of a failed call that left no diagnostic record, naming its return code.
+AnsiString NoDiagnosticText(SQLRETURN code);
+
 // Reads the first diagnostic record of the handle, or of the environment when the handle has
-// none, into a new error (not raised).
+// none, into a new error (not raised); without either, the message is NoDiagnosticText.
 EODBCError* CreateODBCError(TODBCCli* cli, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN code);
 
 // Unit start and end: the process-wide objects.

@@ -100,7 +100,7 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Binding and errors
 
-TEST_F(FakeOdbc, DiagnosticsComeFromTheHandleElseTheEnvironmentElseNothing) {
+TEST_F(FakeOdbc, DiagnosticsComeFromTheHandleElseTheEnvironmentElseAreNamedByTheReturnCode) {
     Connect();
     struct Case {
         const char* script;
@@ -112,7 +112,10 @@ TEST_F(FakeOdbc, DiagnosticsComeFromTheHandleElseTheEnvironmentElseNothing) {
         {"diag handle 42601 7 syntax error at or near \"SELEC\"", SQL_ERROR,
          "syntax error at or near \"SELEC\"", "42601", 7},
         {"diag env HY001 -3 out of memory", SQL_ERROR, "out of memory", "HY001", -3},
-        {"nodiag", SQL_ERROR, "", "", 0},
+        // Without a record the error still names what failed.
+        {"nodiag", SQL_ERROR, "ODBC call failed without a diagnostic record: SQL_ERROR (-1)", "", 0},
+        {"nodiag", SQL_INVALID_HANDLE, "ODBC call failed without a diagnostic record: SQL_INVALID_HANDLE (-2)",
+         "", 0},
         {"diag handle 01004 0 truncated", SQL_INVALID_HANDLE, "truncated", "01004", 0},
     };
     for (const Case& c : cases) {

@@ -80,4 +80,39 @@ TEST(ODBCPool, EightThreadsNeverHoldMoreThanTheMaximum) {
     ODBCConnectionPoolFinalize();
 }
 
+// Eight threads take connections through one pool, use them, and lose every other one, so that
+// connects and disconnects of the driver run on all threads at once and connections made on one
+// thread are used and freed on another. Every cycle must succeed: a driver whose connection
+// handles are not safe across threads shows here as an error, a crash or a hang.
+TEST(ODBCPool, EightThreadsConnectingAndDisconnectingOnSQLiteAllSucceed) {
+    TODBCConnectionPoolManager manager;
+    TODBCConnectionParameters key;
+    key.Server = ("DRIVER={SQLite3};Database=" + BuildFolderUnix("odbc_pool_threads.db")).c_str();
+    key.MaxPoolSize = 16;
+    constexpr int Threads = 8;
+    constexpr int Cycles = 500;
+    std::mutex errorsLock;
+    std::vector<std::string> errors;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < Cycles; ++i) {
+                try {
+                    auto* c = static_cast<TODBCConnection*>(manager.AcquireConnection(key));
+                    if (i % 10 == 0 && QueryValue(*c, "SELECT 7") == "7") ++answered;
+                    if ((i + t) % 2 == 0) c->IsValid = false;
+                    c->ReturnToPool();
+                } catch (const Exception& e) {
+                    std::lock_guard<std::mutex> guard(errorsLock);
+                    errors.push_back(e.Message());
+                }
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_TRUE(errors.empty()) << errors.size() << " failed cycles, the first: " << errors.front();
+    EXPECT_EQ(answered.load(), Threads * Cycles / 10);
+}
+
 } // namespace
