@@ -13,6 +13,7 @@
 //   plainPrep   the limit with the calls the record set makes to run a statement: SQLPrepare,
 //               SQLNumResultCols, SQLExecute (psqlODBC answers a prepared statement slower);
 //   plainPrep25 the same fetching 25 rows a call, as FetchRows 25 asks;
+//   plainPrepX  SQLPrepare and SQLExecute without SQLNumResultCols between them;
 //   uni500      TUniQuery at FetchRows 500;
 //   uniDir      TUniQuery with UniDirectional, Open and Next to the end, every field read
 //               (no rows kept), beside plainRead: the plain limit reading the same values into
@@ -112,9 +113,11 @@ struct PlainRow {
 
 // Column-wise arrays or an array of rows, bound once; reads each value where the driver wrote it.
 // copyOut: values land in the C types the dataset hands out (text copied, date as a day number).
-// prepared: SQLPrepare, SQLNumResultCols and SQLExecute, the calls the record set makes, in place
-// of SQLExecDirect.
-Check Plain(TODBCConnection& c, PlainShape shape, bool copyOut, bool prepared = false) {
+// How the statement runs: SQLExecDirect; or SQLPrepare, SQLNumResultCols and SQLExecute, the calls
+// the record set makes; or SQLPrepare and SQLExecute without asking for the columns in between.
+enum class Run { Direct, Prepared, PreparedUndescribed };
+
+Check Plain(TODBCConnection& c, PlainShape shape, bool copyOut, Run run = Run::Direct) {
     TODBCCli* cli = c.Cli();
     SQLHSTMT stmt = nullptr;
     cli->SQLAllocHandle(SQL_HANDLE_STMT, c.ConnectionHandle(), &stmt);
@@ -131,10 +134,10 @@ Check Plain(TODBCConnection& c, PlainShape shape, bool copyOut, bool prepared = 
     cli->SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(bindType), 0);
     cli->SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(n)), 0);
     cli->SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    if (prepared) {
+    if (run != Run::Direct) {
         cli->SQLPrepare(stmt, (SQLCHAR*)Select, SQL_NTS);
         SQLSMALLINT cols = 0;
-        cli->SQLNumResultCols(stmt, &cols);
+        if (run == Run::Prepared) cli->SQLNumResultCols(stmt, &cols);
         cli->SQLExecute(stmt);
     } else
         cli->SQLExecDirect(stmt, (SQLCHAR*)Select, SQL_NTS);
@@ -387,15 +390,16 @@ int main(int argc, char** argv) {
         std::vector<BenchPhase> phases;
         phases.push_back({"plain", plain("plain", false), "", {}});
         phases.push_back({"uni25", queryOpen("uni25", 25), "plain", {}});
-        auto prepared = [&](const std::string& name, PlainShape shape) {
-            return [&, name, shape] {
+        auto prepared = [&](const std::string& name, PlainShape shape, Run run) {
+            return [&, name, shape, run] {
                 auto start = Clock::now();
-                checks[name] = Plain(c, shape, false, true);
+                checks[name] = Plain(c, shape, false, run);
                 return Seconds(start);
             };
         };
-        phases.push_back({"plainPrep", prepared("plainPrep", best), "plain", {}});
-        phases.push_back({"plainPrep25", prepared("plainPrep25", {25, best.rowWise}), "plain", {}});
+        phases.push_back({"plainPrep", prepared("plainPrep", best, Run::Prepared), "plain", {}});
+        phases.push_back({"plainPrep25", prepared("plainPrep25", {25, best.rowWise}, Run::Prepared), "plain", {}});
+        phases.push_back({"plainPrepX", prepared("plainPrepX", best, Run::PreparedUndescribed), "plain", {}});
         phases.push_back({"uni500", queryOpen("uni500", 500), "plain", {}});
         phases.push_back({"plainRead", plain("plainRead", true), "", {}});
         phases.push_back({"uniDir",

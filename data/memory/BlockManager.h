@@ -134,8 +134,13 @@ inline TRowItemHeader* TRowBlockHeader::Item(int i, int recordSize) {
 }
 
 // Internal consistency check of the record-storage units; raises EAssertionFailed naming MemData.
+// The macro tests in line and makes the message only when the check fails: it guards every
+// value read.
 void MemDataAssert(bool condition, const char* message, int line);
-#define MEMDATA_ASSERT(cond, msg) MemDataAssert((cond), (msg), __LINE__)
+#define MEMDATA_ASSERT(cond, msg)                                                                  \
+    do {                                                                                           \
+        if (!(cond)) MemDataAssert(false, (msg), __LINE__);                                        \
+    } while (0)
 
 class TBlockManager : public TObject {
 public:

@@ -21,9 +21,14 @@ template <class T> void Store(void* p, T v) {
 
 // Bytes of at most maxBytes of a zero-terminated text that do not split a double-byte character.
 size_t AnsiCutText(const char* text, size_t maxBytes) {
+    // A text that fits is taken whole: no character of it can end past the limit.
+    const size_t length = strnlen(text, maxBytes + 1);
+    if (length <= maxBytes) return length;
     size_t i = 0;
     while (i < maxBytes && text[i] != 0) {
-        size_t step = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && text[i + 1] != 0 ? 2 : 1;
+        // No code page has a lead byte below 0x80.
+        const BYTE c = static_cast<BYTE>(text[i]);
+        size_t step = c >= 0x80 && IsDBCSLeadByte(c) && text[i + 1] != 0 ? 2 : 1;
         if (i + step > maxBytes) break;
         i += step;
     }

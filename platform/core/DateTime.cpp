@@ -31,7 +31,8 @@ AnsiString Pad(int value, int width) {
 void Split(TDateTime value, int& days, int& msecs) {
     double whole = std::trunc(value);
     double fraction = std::fabs(value - whole);
-    long long ms = std::llround(fraction * MSecsPerDay);
+    // Dates without a time (most of them) need no rounding.
+    long long ms = fraction == 0 ? 0 : std::llround(fraction * MSecsPerDay);
     if (ms >= MSecsPerDay) {
         ms -= MSecsPerDay;
         whole += value < 0 ? -1 : 1;
@@ -55,10 +56,10 @@ int DaysInMonth(int year, int month) {
 bool TryEncodeDate(int year, int month, int day, TDateTime& result) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         return false;
+    // Days of the year before each month, in a year without 29 February.
+    static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     int y = year - 1;
-    int days = day;
-    for (int m = 1; m < month; ++m)
-        days += DaysInMonth(year, m);
+    int days = day + before[month - 1] + (month > 2 && IsLeapYear(year) ? 1 : 0);
     result = static_cast<double>(y * 365 + y / 4 - y / 100 + y / 400 + days - DateDelta);
     return true;
 }

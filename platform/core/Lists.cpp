@@ -101,11 +101,6 @@ void TList::SetCapacity(int capacity) {
     items_.reserve(static_cast<size_t>(capacity));
 }
 
-void* TList::Items(int index) const {
-    CheckIndex(index);
-    return items_[static_cast<size_t>(index)];
-}
-
 void TList::SetItems(int index, void* item) {
     CheckIndex(index);
     void* old = items_[static_cast<size_t>(index)];

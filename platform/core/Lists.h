@@ -40,8 +40,12 @@ public:
     void SetCount(int count);
     int Capacity() const { return static_cast<int>(items_.capacity()); }
     void SetCapacity(int capacity);
-    // Raise EListError "List index out of bounds (<index>)".
-    void* Items(int index) const;
+    // Raise EListError "List index out of bounds (<index>)". Inline: record code reads field
+    // descriptors by index for every value.
+    void* Items(int index) const {
+        if (static_cast<size_t>(index) >= items_.size()) Error("List index out of bounds (%d)", index);
+        return items_[static_cast<size_t>(index)];
+    }
     void SetItems(int index, void* item);
     void* operator[](int index) const { return Items(index); }
     // Contiguous storage, valid until the list changes.

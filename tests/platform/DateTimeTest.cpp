@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/DateTime.h"
@@ -33,6 +35,35 @@ TEST(DateTimeTest, EncodeDecodeRoundTrip) {
     EXPECT_EQ(ts.Date, 693593);
     EXPECT_EQ(ts.Time, 43200000);
     EXPECT_EQ(TimeStampToDateTime(ts), -1.5);
+}
+
+TEST(DateTimeTest, EveryDayEncodesToTheNextDayNumber) {
+    // Across leap years, century years and the calendar's ends, each day follows the one before
+    // it, and decodes back to itself; days that do not exist are refused.
+    for (auto [from, to] : {std::pair{1, 5}, {1895, 1905}, {1996, 2104}, {9995, 9999}}) {
+        double previous = EncodeDate(from, 1, 1) - 1;
+        for (int y = from; y <= to; ++y)
+            for (int m = 1; m <= 12; ++m)
+                for (int d = 1; d <= DaysInMonth(y, m); ++d) {
+                    TDateTime v;
+                    ASSERT_TRUE(TryEncodeDate(y, m, d, v)) << y << "-" << m << "-" << d;
+                    ASSERT_EQ(previous + 1, v) << y << "-" << m << "-" << d;
+                    previous = v;
+                    int yy, mm, dd;
+                    DecodeDate(v, yy, mm, dd);
+                    ASSERT_EQ((std::vector<int>{y, m, d}), (std::vector<int>{yy, mm, dd}));
+                }
+    }
+    TDateTime v;
+    for (auto [y, m, d] : {std::tuple{1900, 2, 29}, {2023, 2, 29}, {2024, 4, 31}, {2024, 13, 1}, {2024, 0, 1},
+                           {10000, 1, 1}, {0, 12, 31}, {2024, 1, 0}})
+        EXPECT_FALSE(TryEncodeDate(y, m, d, v)) << y << "-" << m << "-" << d;
+    EXPECT_TRUE(TryEncodeDate(2000, 2, 29, v));
+    EXPECT_EQ(EncodeDate(2000, 3, 1) - 1, v);
+    // A whole day number and one with a time split alike into the stamp's day.
+    EXPECT_EQ(DateTimeToTimeStamp(36585).Date, DateTimeToTimeStamp(36585.75).Date);
+    EXPECT_EQ(0, DateTimeToTimeStamp(36585).Time);
+    EXPECT_EQ(64800000, DateTimeToTimeStamp(36585.75).Time);
 }
 
 TEST(DateTimeTest, FormatAndParseWithPinnedSettings) {
