@@ -6,9 +6,11 @@
 #include <new>
 
 inline std::atomic<long> benchAllocations{0};
+inline std::atomic<long long> benchAllocatedBytes{0};
 
 void* operator new(size_t size) {
     ++benchAllocations;
+    benchAllocatedBytes += static_cast<long long>(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -35,9 +35,7 @@ int main(int argc, char** argv) {
     InitializeUnits(JoinUnits({PaintingCoreUnits(), SelectUnits(SkinsUnits(), {"dxSkinsCore"})}));
     const std::vector<UnitEntry> units = SkinPainterUnits(63);
     const HMODULE module = GetModuleHandle(nullptr);
-    std::vector<const char*> names{"DefaultUserSkinData"};
-    for (int i = 0; i < dxBuiltInSkinCount; ++i)
-        names.push_back(BuiltInSkin(i).Name);
+    const std::vector<const char*> names = SkinPackNames();
 
     size_t bytes = 0;
     std::vector<double> locked, read, packs, started;

@@ -35,8 +35,9 @@ const CrcTables& Tables() {
     }();
     return tables;
 }
+} // namespace
 
-uint32_t Crc32(const uint8_t* p, size_t size) {
+uint32_t PngCrc32(const uint8_t* p, size_t size) {
     const CrcTables& t = Tables();
     uint32_t c = 0xFFFFFFFFu;
     for (; size >= 8; p += 8, size -= 8) {
@@ -48,6 +49,8 @@ uint32_t Crc32(const uint8_t* p, size_t size) {
         c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 AnsiString TypeName(const uint8_t* type) {
     AnsiString name;
@@ -106,7 +109,7 @@ TdxPngHeader CheckPngData(const uint8_t* data, size_t size) {
         const uint8_t* type = data + at + 4;
         const uint8_t* body = type + 4;
         AnsiString name = TypeName(type);
-        if (Crc32(type, length + 4) != Big32(body + length)) Invalid("the CRC of chunk " + name);
+        if (PngCrc32(type, length + 4) != Big32(body + length)) Invalid("the CRC of chunk " + name);
         at += length + 12;
         if (first != (name == "IHDR")) Invalid("the header chunk is not first and alone");
         if (first) {

@@ -6,6 +6,10 @@
 // True when the bytes begin with the 8-byte PNG signature.
 bool HasPngSignature(const uint8_t* data, size_t size);
 
+// The CRC-32 of PNG chunks (and zlib, gzip): reflected polynomial 0xEDB88320, starting and ending
+// inverted.
+uint32_t PngCrc32(const uint8_t* data, size_t size);
+
 struct TdxPngHeader {
     int Width = 0;
     int Height = 0;

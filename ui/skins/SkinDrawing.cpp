@@ -390,7 +390,7 @@ void TdxSkinElement::DrawEx(TdxSkinCanvas* canvas, const TRect& r, int imageInde
                             TdxSkinElementState state) {
     if (image_->IsEmpty()) {
         TRect inner = r;
-        for (int kind = 0; kind < 4; ++kind) {
+        for (int kind = 0; borders_ && kind < 4; ++kind) {
             TdxSkinBorder& border = borders_->Items(kind);
             if (border.Color() == clNone) continue;
             border.DrawEx(canvas, r);
@@ -414,7 +414,7 @@ void TdxSkinElement::DrawEx(TdxSkinCanvas* canvas, const TRect& r, int imageInde
         DrawColor(canvas, r);
         image_->DrawEx(canvas, r, imageIndex, state);
     }
-    glyph_->DrawEx(canvas, RectInsideMargins(r, contentOffset_->Rect()), imageIndex, state);
+    if (glyph_) glyph_->DrawEx(canvas, RectInsideMargins(r, contentOffset_->Rect()), imageIndex, state);
 }
 
 void TdxSkinElement::DrawColor(TdxSkinCanvas* canvas, const TRect& r) {

@@ -327,6 +327,10 @@ void TdxSkinBorder::WriteData(TStream* stream) {
     WritePackInteger(stream, color_);
     WritePackInteger(stream, thin_);
 }
+void TdxSkinBorder::ReadValues(TColor color, int thin) {
+    thin_ = thin;
+    SetColor(color);
+}
 void TdxSkinBorder::SetColor(TColor value) {
     if (color_ == value) return;
     color_ = value;
@@ -338,11 +342,14 @@ void TdxSkinBorder::SetThin(int value) {
     DoChanged();
 }
 
-TdxSkinBorders::TdxSkinBorders(TPersistent* owner, const AnsiString& name) : TdxSkinProperty(owner, name) {
+const char* TdxSkinBorders::KindName(int kind) {
     static const char* const names[4] = {"Left", "Top", "Right", "Bottom"};
+    return names[kind];
+}
+TdxSkinBorders::TdxSkinBorders(TPersistent* owner, const AnsiString& name) : TdxSkinProperty(owner, name) {
     for (int kind = 0; kind < 4; ++kind) {
         items_[kind].Owner = this;
-        items_[kind].Name = names[kind];
+        items_[kind].Name = KindName(kind);
         items_[kind].Kind = kind;
         items_[kind].OnChange = [this](TObject* sender) { BorderChanged(sender); };
     }
@@ -485,14 +492,23 @@ VZ_IMAGE_SETTER(SetStretch, TdxSkinStretchMode, stretch_)
 
 // ---------------------------------------------------------------------------------------------
 TdxSkinElement::TdxSkinElement(TPersistent* owner, const AnsiString& name)
-    : TdxSkinPersistent(owner, name), borders_(this, "Borders"), contentOffset_(this), glyph_(this),
-      image_(this), minSize_(this) {
+    : TdxSkinPersistent(owner, name), contentOffset_(this), image_(this), minSize_(this) {
     auto childChanged = [this](TObject* sender) { ChildChanged(sender); };
     image_->OnChange = childChanged;
     contentOffset_->OnChange = childChanged;
-    glyph_->OnChange = childChanged;
-    borders_->OnChange = childChanged;
     minSize_->OnChange = childChanged;
+}
+
+TdxSkinBorders& TdxSkinElement::MakeBorders() {
+    borders_ = std::make_unique<TdxSkinBorders>(this, "Borders");
+    borders_->OnChange = [this](TObject* sender) { ChildChanged(sender); };
+    return *borders_;
+}
+
+TdxSkinImage& TdxSkinElement::MakeGlyph() {
+    glyph_ = std::make_unique<TdxSkinImage>(this);
+    glyph_->OnChange = [this](TObject* sender) { ChildChanged(sender); };
+    return *glyph_;
 }
 
 TdxSkinCanvas* TdxSkinElement::Canvas() const {
@@ -515,12 +531,12 @@ void TdxSkinElement::Assign(TPersistent* source) {
         BeginUpdate();
         try {
             image_->Assign(other->image_.get());
-            glyph_->Assign(other->glyph_.get());
+            if (glyph_ || other->glyph_) Glyph().Assign(&other->Glyph());
             SetColor(other->color_);
             SetAlpha(other->alpha_);
             contentOffset_->Assign(other->contentOffset_.get());
             SetImageCount(other->imageCount_);
-            borders_->Assign(other->borders_.get());
+            if (borders_ || other->borders_) Borders().Assign(&other->Borders());
             minSize_->Assign(other->minSize_.get());
             SetTextColor(other->textColor_);
             TdxSkinPersistent::Assign(source);
@@ -546,12 +562,14 @@ void TdxSkinElement::GetImageFileName(TdxSkinImage* image, AnsiString& name) {
 }
 
 bool TdxSkinElement::Compare(TdxSkinElement* element) {
+    // Parts neither element has made yet hold the same defaults.
     return element && element->Name == Name && element->color_ == color_ &&
            element->imageCount_ == imageCount_ && element->alpha_ == alpha_ &&
            element->textColor_ == textColor_ && element->minSize_->SameAs(*minSize_) &&
-           element->contentOffset_->SameAs(*contentOffset_) && borders_->Compare(element->borders_.get()) &&
+           element->contentOffset_->SameAs(*contentOffset_) &&
+           ((!borders_ && !element->borders_) || Borders().Compare(&element->Borders())) &&
            CompareProperties(element) && image_->Compare(element->image_.get()) &&
-           glyph_->Compare(element->glyph_.get());
+           ((!glyph_ && !element->glyph_) || Glyph().Compare(&element->Glyph()));
 }
 
 TdxSkinControlGroup* TdxSkinElement::GetGroup() const {
@@ -591,7 +609,7 @@ void TdxSkinElement::SetImageCount(int value) {
     if (imageCount_ == value) return;
     imageCount_ = value;
     image_->Dirty = true;
-    glyph_->Dirty = true;
+    if (glyph_) glyph_->Dirty = true;
     DoChanged();
 }
 

@@ -303,6 +303,8 @@ public:
     void SetColor(TColor value);
     int Thin() const { return thin_; }
     void SetThin(int value);
+    // What ReadData does with the values it read: the thickness straight in, then the colour's setter.
+    void ReadValues(TColor color, int thin);
     int Kind = 0; // 0 left, 1 top, 2 right, 3 bottom
 
 private:
@@ -323,6 +325,8 @@ public:
     TdxSkinBorder& Right() { return items_[2]; }
     TdxSkinBorder& Bottom() { return items_[3]; }
     TdxSkinBorder& Items(int kind) { return items_[kind]; }
+    // The name a border of a kind gets at creation: "Left", "Top", "Right", "Bottom".
+    static const char* KindName(int kind);
 
 private:
     TdxSkinBorder items_[4];
@@ -457,29 +461,36 @@ public:
     // use (only translucent fills need it), with the colour the last assignment gave it.
     GpSolidFill* Brush() const;
 
-    TdxSkinBorders& Borders() { return *borders_; }
-    void SetBorders(TdxSkinBorders* value) { borders_->Assign(value); }
+    // The borders and the glyph are made on first use, holding what a new element holds: most
+    // elements of a pack have neither, and the two take half of an element's memory.
+    TdxSkinBorders& Borders() { return borders_ ? *borders_ : MakeBorders(); }
+    void SetBorders(TdxSkinBorders* value) { Borders().Assign(value); }
+    bool BordersMade() const { return borders_ != nullptr; }
+    bool GlyphMade() const { return glyph_ != nullptr; }
     // Made on the element's first paint.
     TdxSkinCanvas* Canvas() const;
     TcxRect& ContentOffset() { return *contentOffset_; }
     void SetContentOffset(TcxRect* value) { contentOffset_->Assign(value); }
-    TdxSkinImage& Glyph() { return *glyph_; }
-    void SetGlyph(TdxSkinImage* value) { glyph_->Assign(value); }
+    TdxSkinImage& Glyph() { return glyph_ ? *glyph_ : MakeGlyph(); }
+    void SetGlyph(TdxSkinImage* value) { Glyph().Assign(value); }
     TdxSkinImage& Image() { return *image_; }
     void SetImage(TdxSkinImage* value) { image_->Assign(value); }
     TcxSize& MinSize() { return *minSize_; }
     void SetMinSize(TcxSize* value) { minSize_->Assign(value); }
 
 private:
+    TdxSkinBorders& MakeBorders();
+    TdxSkinImage& MakeGlyph();
+
     uint8_t alpha_ = 255;
-    TdxSkinInlinePart<TdxSkinBorders> borders_;
+    std::unique_ptr<TdxSkinBorders> borders_;
     mutable GpSolidFill* brush_ = nullptr;
     DWORD brushColor_ = 0;     // what the brush is to fill with, once it is made
     bool brushWanted_ = false; // a colour was assigned while GDI+ was on
     mutable std::unique_ptr<TdxSkinCanvas> canvas_;
     TColor color_ = clDefault;
     TdxSkinInlinePart<TcxRect> contentOffset_;
-    TdxSkinInlinePart<TdxSkinImage> glyph_;
+    std::unique_ptr<TdxSkinImage> glyph_;
     TdxSkinInlinePart<TdxSkinImage> image_;
     int imageCount_ = 1;
     bool isColorAssigned_ = false;

@@ -66,6 +66,52 @@ template <class E> E ReadOrdinal(TStream* stream, int count) {
     if (value >= count) RaiseReadError();
     return static_cast<E>(value);
 }
+
+// The fields of an image record before its picture, read without an image to hold them; the
+// stream stands at the picture, whose size is checked against the bytes left.
+struct TImageRecord {
+    TRect Margins{0, 0, 0, 0};
+    TdxSkinImageLayout Layout = ilHorizontal;
+    TdxSkinElementStates States = 0;
+    TdxSkinStretchMode Stretch = smStretch;
+    bool HasGradient = false;
+    TColor GradientBegin = clNone;
+    TColor GradientEnd = clNone;
+    TdxSkinGradientMode Gradient = gmHorizontal;
+    int32_t PictureSize = 0;
+
+    // Nothing that a new image does not hold already.
+    bool Fresh() const {
+        return PictureSize == 0 && Margins.left == 0 && Margins.top == 0 && Margins.right == 0 &&
+               Margins.bottom == 0 && Layout == ilHorizontal && States == 0 && Stretch == smStretch &&
+               GradientBegin == clNone && GradientEnd == clNone && Gradient == gmHorizontal;
+    }
+};
+
+TImageRecord ReadImageRecord(TStream* stream, double version) {
+    TImageRecord record;
+    record.Margins = ReadPackRect(stream);
+    record.Layout = ReadOrdinal<TdxSkinImageLayout>(stream, 2);
+    record.States = ReadPackWord(stream);
+    if (record.States & ~dxSkinAllStates) RaiseReadError();
+    record.Stretch = ReadOrdinal<TdxSkinStretchMode>(stream, 3);
+    record.HasGradient = version >= 1.02;
+    if (record.HasGradient) {
+        record.GradientBegin = ReadPackInteger(stream);
+        record.GradientEnd = ReadPackInteger(stream);
+        record.Gradient = ReadOrdinal<TdxSkinGradientMode>(stream, 4);
+    }
+    record.PictureSize = ReadPackInteger(stream);
+    CheckPackBytesLeft(stream, record.PictureSize);
+    return record;
+}
+
+// The version an image of the element is read by: that of the skin that owns the element's group.
+double ImageVersion(TdxSkinElement* element) {
+    TdxSkinControlGroup* group = element ? element->GetGroup() : nullptr;
+    TdxSkin* skin = group ? group->GetSkin() : nullptr;
+    return skin ? skin->Version : dxSkinStreamVersion;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -242,12 +288,33 @@ void TdxSkinElement::ReadFromStream(TStream* stream, double version) {
     // A pack's count below 1 would divide by zero in the frame size; the setter's bound holds.
     imageCount_ = std::max(ReadPackInteger(stream), 1);
     *contentOffset_->GetRectPointer() = ReadPackRect(stream);
-    glyph_->ReadFromStream(stream);
+    // A glyph or borders that hold only what new ones hold are left to be made on first use.
+    const int64_t glyphStart = stream->Position();
+    if (glyph_ || !ReadImageRecord(stream, ImageVersion(this)).Fresh()) {
+        stream->SetPosition(glyphStart);
+        Glyph().ReadFromStream(stream);
+    }
     image_->ReadFromStream(stream);
+    struct {
+        AnsiString Name;
+        TColor Color;
+        int32_t Thin;
+    } borders[4];
+    bool fresh = true;
     for (int kind = 0; kind < 4; ++kind) {
         if (version >= 0.92) ReadPackString(stream);
-        borders_->Items(kind).ReadFromStream(stream);
+        borders[kind].Name = ReadPackString(stream);
+        borders[kind].Color = ReadPackInteger(stream);
+        borders[kind].Thin = ReadPackInteger(stream);
+        fresh = fresh && borders[kind].Name == TdxSkinBorders::KindName(kind) && borders[kind].Color == clNone &&
+                borders[kind].Thin == 1;
     }
+    if (borders_ || !fresh)
+        for (int kind = 0; kind < 4; ++kind) {
+            TdxSkinBorder& border = Borders().Items(kind);
+            border.Name = borders[kind].Name;
+            border.ReadValues(borders[kind].Color, borders[kind].Thin);
+        }
     SetColor(color);
     if (version >= 0.93) textColor_ = ReadPackInteger(stream);
     if (version >= 0.94) *minSize_->GetSizePointer() = ReadPackSize(stream);
@@ -259,32 +326,27 @@ void TdxSkinElement::WriteToStream(TStream* stream, double) {
     WritePackByte(stream, alpha_);
     WritePackInteger(stream, imageCount_);
     WritePackRect(stream, contentOffset_->Rect());
-    glyph_->WriteToStream(stream);
+    Glyph().WriteToStream(stream);
     image_->WriteToStream(stream);
     for (int kind = 0; kind < 4; ++kind)
-        borders_->Items(kind).WriteToStream(stream);
+        Borders().Items(kind).WriteToStream(stream);
     WritePackInteger(stream, textColor_);
     WritePackSize(stream, *minSize_->GetSizePointer());
     WriteProperties(stream);
 }
 
 void TdxSkinImage::ReadFromStream(TStream* stream) {
-    TdxSkinControlGroup* group = Owner ? Owner->GetGroup() : nullptr;
-    TdxSkin* skin = group ? group->GetSkin() : nullptr;
-    double version = skin ? skin->Version : dxSkinStreamVersion;
-    *margins_->GetRectPointer() = ReadPackRect(stream);
-    imageLayout_ = ReadOrdinal<TdxSkinImageLayout>(stream, 2);
-    uint16_t states = ReadPackWord(stream);
-    if (states & ~dxSkinAllStates) RaiseReadError();
-    states_ = states;
-    stretch_ = ReadOrdinal<TdxSkinStretchMode>(stream, 3);
-    if (version >= 1.02) {
-        gradientBeginColor_ = ReadPackInteger(stream);
-        gradientEndColor_ = ReadPackInteger(stream);
-        gradient_ = ReadOrdinal<TdxSkinGradientMode>(stream, 4);
+    const TImageRecord record = ReadImageRecord(stream, ImageVersion(Owner));
+    *margins_->GetRectPointer() = record.Margins;
+    imageLayout_ = record.Layout;
+    states_ = record.States;
+    stretch_ = record.Stretch;
+    if (record.HasGradient) {
+        gradientBeginColor_ = record.GradientBegin;
+        gradientEndColor_ = record.GradientEnd;
+        gradient_ = record.Gradient;
     }
-    int32_t size = ReadPackInteger(stream);
-    CheckPackBytesLeft(stream, size);
+    const int32_t size = record.PictureSize;
     int64_t position = stream->Position();
     if (size > 0 && !KeepResidentPicture(*texture_, stream, position, size)) {
         TdxSkinPartStream* window = SkinPartStream();

@@ -293,6 +293,122 @@ TEST(SkinPacks, OlderAndOddPacksAreAccepted) {
     }
 }
 
+// Glyphs and borders that hold only what new ones hold are made on first use; whatever a pack gives
+// them makes them at the read, with the values given; a late-made part holds the defaults and
+// tells its changes as one made at once does; a damaged glyph record fails at the read.
+namespace {
+struct ElementRecord {
+    std::string glyphStates = std::string("\0\0", 2), glyphMargins = std::string(16, '\0');
+    int32_t glyphGradientBegin = clNone;
+    std::string glyphLayout = std::string(1, '\0');
+    std::string glyphPicture;
+    std::string borderNames[4] = {"Left", "Top", "Right", "Bottom"};
+    int32_t borderColors[4] = {clNone, clNone, clNone, clNone};
+    int32_t borderThins[4] = {1, 1, 1, 1};
+};
+
+std::string OneElementPack(const ElementRecord& r) {
+    PackWriter w;
+    w.Int(6).Raw("dxSkin").Double(1.02).Str("One").Int(0).Int(0);
+    w.Int(1).Str("Common").Int(1).Str("Plain");
+    w.Int(clDefault).Byte(255).Int(1).Rect(0, 0, 0, 0);
+    w.Raw(r.glyphMargins).Raw(r.glyphLayout).Raw(r.glyphStates).Byte(0);
+    w.Int(r.glyphGradientBegin).Int(clNone).Byte(0).Str(r.glyphPicture);
+    w.Rect(0, 0, 0, 0).Byte(0).Word(1).Byte(0).Int(clNone).Int(clNone).Byte(0).Int(0); // the image
+    for (int side = 0; side < 4; ++side)
+        w.Str("TdxSkinBorder").Str(r.borderNames[side]).Int(r.borderColors[side]).Int(r.borderThins[side]);
+    w.Int(clDefault).Int(0).Int(0).Int(0).Int(0);
+    return w.bytes;
+}
+
+std::string PngBytes() {
+    TdxPNGImage picture;
+    TBitmap bitmap(2, 2, pf32bit);
+    picture.LoadFromBitmap(bitmap);
+    TMemoryStream stream;
+    picture.SaveToStream(&stream);
+    return BytesOf(stream);
+}
+} // namespace
+
+TEST(SkinPacks, GlyphsAndBordersAreMadeWhereThePackGivesThemSomething) {
+    struct Case {
+        const char* name;
+        std::function<void(ElementRecord&)> change;
+        bool glyph, borders;
+    } cases[] = {
+        {"nothing but defaults", [](ElementRecord&) {}, false, false},
+        {"a glyph state", [](ElementRecord& r) { r.glyphStates = std::string("\1\0", 2); }, true, false},
+        {"a glyph margin", [](ElementRecord& r) { r.glyphMargins[4] = 3; }, true, false},
+        {"a glyph gradient colour", [](ElementRecord& r) { r.glyphGradientBegin = 0x0000FF; }, true, false},
+        {"a glyph layout", [](ElementRecord& r) { r.glyphLayout = std::string(1, '\1'); }, true, false},
+        {"a glyph picture", [](ElementRecord& r) { r.glyphPicture = PngBytes(); }, true, false},
+        {"a border thickness", [](ElementRecord& r) { r.borderThins[1] = 2; }, false, true},
+        {"a border colour", [](ElementRecord& r) { r.borderColors[2] = 0x00FF00; }, false, true},
+        {"a border name", [](ElementRecord& r) { r.borderNames[3] = "Unten"; }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElementRecord record;
+        c.change(record);
+        std::unique_ptr<TMemoryStream> stream = StreamOf(OneElementPack(record));
+        TdxSkin skin("Any");
+        skin.LoadFromStream(stream.get());
+        EXPECT_EQ(stream->Position(), stream->Size());
+        TdxSkinElement* plain = skin.GetGroupByName("Common")->GetElementByName("Plain");
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->GlyphMade(), c.glyph);
+        EXPECT_EQ(plain->BordersMade(), c.borders);
+        // Made now or before, the parts hold what the pack says.
+        TdxSkinImage& glyph = plain->Glyph();
+        EXPECT_EQ(glyph.States(), record.glyphStates[0]);
+        EXPECT_EQ(glyph.Margins().Rect().top, record.glyphMargins[4]);
+        EXPECT_EQ(glyph.GradientBeginColor(), record.glyphGradientBegin);
+        EXPECT_EQ(glyph.GradientEndColor(), clNone);
+        EXPECT_EQ(glyph.ImageLayout(), record.glyphLayout[0]);
+        EXPECT_EQ(glyph.IsEmpty(), record.glyphPicture.empty());
+        for (int side = 0; side < 4; ++side) {
+            TdxSkinBorder& border = plain->Borders().Items(side);
+            EXPECT_EQ(border.Name, record.borderNames[side]);
+            EXPECT_EQ(border.Color(), record.borderColors[side]);
+            EXPECT_EQ(border.Thin(), record.borderThins[side]);
+            EXPECT_EQ(border.Kind, side);
+        }
+        // Written again, the pack reads back equal; a late-made part tells its change.
+        TMemoryStream saved;
+        skin.SaveToStream(&saved);
+        saved.SetPosition(0);
+        TdxSkin again("Again");
+        again.LoadFromStream(&saved);
+        EXPECT_TRUE(SameSkins(skin, again));
+        std::string log;
+        RecordingListener listener("listener", &log);
+        again.AddListener(&listener);
+        TdxSkinElement* copy = again.GetGroupByName("Common")->GetElementByName("Plain");
+        const uint64_t stamp = copy->Stamp;
+        copy->Glyph().SetStretch(smTile);
+        EXPECT_EQ(log, "listener ");
+        copy->Borders().Left().SetThin(5);
+        EXPECT_EQ(log, "listener listener ");
+        EXPECT_NE(copy->Stamp, stamp);
+        EXPECT_FALSE(SameSkins(skin, again));
+        again.RemoveListener(&listener);
+    }
+
+    // The glyph's fields are checked at the read, whether a glyph is made for them or not.
+    for (auto damage : {std::function<void(ElementRecord&)>(
+                            [](ElementRecord& r) { r.glyphStates = std::string("\0\x10", 2); }),
+                        std::function<void(ElementRecord&)>(
+                            [](ElementRecord& r) { r.glyphLayout = std::string(1, '\2'); })}) {
+        ElementRecord record;
+        damage(record);
+        std::unique_ptr<TMemoryStream> stream = StreamOf(OneElementPack(record));
+        TdxSkin skin("Any");
+        EXPECT_THROW(skin.LoadFromStream(stream.get()), EReadError);
+        EXPECT_EQ(skin.GroupCount(), 0);
+    }
+}
+
 // The writer's layout: header, name, colours, properties, groups; what it writes reads back.
 TEST(SkinPacks, WriterLayoutStartsWithTheHeaderAndName) {
     TdxSkin skin("X");

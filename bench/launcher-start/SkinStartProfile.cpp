@@ -1,0 +1,120 @@
+// Where the skin units' start and end go, phase by phase, over the same 22 resources: the plain
+// read (find, load, lock; then one touch of every byte), the CRC of every byte, the packs read
+// into 22 skins that stay alive together (as the units keep them), the skin infos made over them,
+// the skins freed, and the units' start and end themselves. Each phase prints its median and
+// range over the rounds, with the heap blocks and bytes it asked for. The painting units need a
+// display: run it under xvfb-run.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "StartTiming.h"
+#include "bench/BenchAllocations.h"
+#include "platform/core/UnitTable.h"
+#include "ui/core/PaintingCoreUnits.h"
+#include "ui/core/PngData.h"
+#include "ui/skins/SkinModel.h"
+#include "ui/skins/SkinPainter.h"
+#include "ui/skins/SkinPainters.h"
+#include "ui/skins/SkinsUnits.h"
+
+namespace {
+struct Phase {
+    explicit Phase(const char* name) : Name(name) {}
+    const char* Name;
+    std::vector<double> Times;
+    long long Blocks = 0, Bytes = 0;
+};
+
+// Runs work timed, keeping the allocations of its last run.
+template <class F> void Measure(Phase& phase, F&& work) {
+    const long long b0 = benchAllocations, s0 = benchAllocatedBytes;
+    const auto start = StartClock::now();
+    work();
+    phase.Times.push_back(Millis(start));
+    phase.Blocks = benchAllocations - b0;
+    phase.Bytes = benchAllocatedBytes - s0;
+}
+
+void Print(const Phase& phase, double baseline) {
+    std::vector<double> t = phase.Times;
+    std::sort(t.begin(), t.end());
+    std::printf("%-34s median %8.3f ms  range %8.3f .. %8.3f", phase.Name, Median(t), t.front(), t.back());
+    if (baseline > 0) std::printf("  %7.1fx", Median(t) / baseline);
+    std::printf("  first %8.3f  %7lld blocks %9lld bytes\n", phase.Times.front(), phase.Blocks, phase.Bytes);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 9;
+    InitializeUnits(JoinUnits({PaintingCoreUnits(), SelectUnits(SkinsUnits(), {"dxSkinsCore"})}));
+    const std::vector<UnitEntry> units = SkinPainterUnits(63);
+    const HMODULE module = GetModuleHandle(nullptr);
+    const std::vector<const char*> names = SkinPackNames();
+
+    Phase locked("resources found, loaded, locked"), touched("every byte read once"), crc("CRC of every byte"),
+        read("22 packs read, kept together"), infos("22 skin infos made"), freed("22 skins and infos freed"),
+        started("skin units started"), ended("skin units ended");
+    size_t total = 0;
+    unsigned sink = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::pair<const uint8_t*, size_t>> resources;
+        Measure(locked, [&] {
+            for (const char* name : names) {
+                HRSRC info = FindResourceA(module, name, "DXSKINS");
+                resources.emplace_back(static_cast<const uint8_t*>(LockResource(LoadResource(module, info))),
+                                       SizeofResource(module, info));
+            }
+        });
+        Measure(touched, [&] {
+            total = 0;
+            for (auto [data, size] : resources) {
+                unsigned sum = 0;
+                for (size_t i = 0; i < size; i += 64)
+                    sum += data[i];
+                sink += sum;
+                total += size;
+            }
+        });
+        Measure(crc, [&] {
+            for (auto [data, size] : resources)
+                sink += PngCrc32(data, size);
+        });
+
+        std::vector<TdxSkin*> skins;
+        std::vector<TdxSkinLookAndFeelPainterInfo*> made;
+        Measure(read, [&] {
+            for (const char* name : names)
+                skins.push_back(new TdxSkin(name, module, true));
+        });
+        Measure(infos, [&] {
+            for (TdxSkin* skin : skins)
+                made.push_back(new TdxSkinLookAndFeelPainterInfo(skin));
+        });
+        Measure(freed, [&] {
+            for (TdxSkinLookAndFeelPainterInfo* info : made)
+                delete info;
+        });
+
+        Measure(started, [&] {
+            for (const UnitEntry& unit : units)
+                unit.Initialize();
+        });
+        Measure(ended, [&] {
+            for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+                unit->Finalize();
+        });
+    }
+    std::printf("%zu packs, %zu bytes, %d rounds (checksum %u)\n", names.size(), total, rounds, sink & 1);
+    std::printf("sizes: element %zu, image %zu, picture %zu, borders %zu, border %zu, property %zu\n",
+                sizeof(TdxSkinElement), sizeof(TdxSkinImage), sizeof(TdxPNGImage), sizeof(TdxSkinBorders),
+                sizeof(TdxSkinBorder), sizeof(TdxSkinIntegerProperty));
+    const double baseline = Median(locked.Times);
+    for (const Phase* phase : {&locked, &touched, &crc, &read, &infos, &freed, &started, &ended})
+        Print(*phase, phase == &locked ? 0 : baseline);
+    FinalizeUnits();
+    return 0;
+}
