@@ -34,18 +34,26 @@ HMODULE User32Module() {
 
 // ---------------------------------------------------------------------------------------------
 TcxMessageWindow::TcxMessageWindow() {
-    handle_ = AllocateHWnd([this](TMessage& message) { WndProc(message); });
+    Handle();
 }
 
 TcxMessageWindow::~TcxMessageWindow() {
     DeallocateHWnd(handle_);
 }
 
+HWND TcxMessageWindow::Handle() const {
+    if (!handle_) {
+        auto* self = const_cast<TcxMessageWindow*>(this);
+        handle_ = AllocateHWnd([self](TMessage& message) { self->WndProc(message); });
+    }
+    return handle_;
+}
+
 void TcxMessageWindow::WndProc(TMessage& message) {
     message.Result = DefWindowProcA(handle_, message.Msg, message.WParam, message.LParam);
 }
 
-TcxSystemController::TcxSystemController(bool library) : library_(library) {
+TcxSystemController::TcxSystemController(bool library) : TcxMessageWindow(TOnDemand{}), library_(library) {
     if (!library_) return;
     prevWakeMainThread_ = WakeMainThread;
     HWND window = Handle();

@@ -14,20 +14,26 @@ public:
     VZ_CLASS(TcxMessageWindow, TObject)
     TcxMessageWindow();
     ~TcxMessageWindow() override;
-    HWND Handle() const { return handle_; }
+    // A window made on demand is made here, at the first read.
+    HWND Handle() const;
+    bool HandleAllocated() const { return handle_ != nullptr; }
 
 protected:
+    struct TOnDemand {};
+    // The window waits for the first Handle(): an object that may never need one costs nothing.
+    explicit TcxMessageWindow(TOnDemand) {}
     // The base answers every message with DefWindowProc.
     virtual void WndProc(TMessage& message);
 
 private:
-    HWND handle_ = nullptr;
+    mutable HWND handle_ = nullptr;
 };
 
 constexpr UINT DXM_SYNCHRONIZE = 0x8066;
 
 // In a library module, routes the platform's WakeMainThread to its window, whose message runs
-// CheckSynchronize: a DLL has no main-thread idle processing of its own.
+// CheckSynchronize: a DLL has no main-thread idle processing of its own. A program needs no
+// window of it, so there the window is made only if someone asks for its handle.
 class TcxSystemController : public TcxMessageWindow {
 public:
     VZ_CLASS(TcxSystemController, TcxMessageWindow)

@@ -100,10 +100,19 @@ void HandleChildChanged(HWND window) {
     if (HWND frame = GetParent(parent)) SendMessageA(frame, WM_CHILDCHANGED, 0, 0);
 }
 
+void UtilityWindowProc(TMessage& message);
+
+// Made for the first window whose controller waits for a posted message: most programs never
+// have one, and under Wine each hidden window costs milliseconds of the start.
+HWND UtilityWindow() {
+    if (!utilityWindow && windowControllerList) utilityWindow = AllocateHWnd(&UtilityWindowProc);
+    return utilityWindow;
+}
+
 void HandleWindowCreated(HWND window) {
     if (SendMessageA(window, WM_HASOWNSKINENGINE, 0, 0) != 0) return;
     if (TdxSkinWinController::IsMDIClient(window) || IsWindowUnicode(window))
-        PostMessageA(utilityWindow, WM_POSTCREATE, 0, reinterpret_cast<LPARAM>(window));
+        PostMessageA(UtilityWindow(), WM_POSTCREATE, 0, reinterpret_cast<LPARAM>(window));
     else
         CreateControllerFor(window);
 }
@@ -494,7 +503,6 @@ void SkinFormsInitialize() {
     FlatSBSetScrollPos = &SetScrollPosHook;
     FlatSBSetScrollInfo = &SetScrollInfoHook;
     skinControllerList = new std::vector<TdxSkinController*>();
-    utilityWindow = AllocateHWnd(&UtilityWindowProc);
     InstallThreadHook(callWndProcHook, WH_CALLWNDPROC, &CallWndProcHook);
     WM_POSTREDRAW = RegisterWindowMessageA("WM_POSTREDRAW");
     WM_CHILDCHANGED = RegisterWindowMessageA("WM_CHILDCHANGED");

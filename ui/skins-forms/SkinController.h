@@ -123,7 +123,8 @@ void RefreshSkinWindowControllers();
 TdxSkinWinControllerClass SelectControllerClass(HWND window);
 using TdxControllerClassSelector = TdxSkinWinControllerClass (*)(HWND window);
 extern TdxControllerClassSelector ControllerClassSelector;
-// The hidden utility window (0 outside the unit).
+// The hidden utility window, made when the first window's controller is posted to it (0 before
+// that and outside the unit).
 HWND SkinUtilityWindow();
 
 // The unit: hook, lists, utility window, messages and the flat-scroll-bar replacements.

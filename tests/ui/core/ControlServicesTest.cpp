@@ -435,6 +435,64 @@ TEST(WindowServices, SystemControllerRunsSynchronizeInALibrary) {
     EXPECT_EQ(static_cast<bool>(WakeMainThread), static_cast<bool>(saved));
 }
 
+namespace {
+// The hidden utility windows of this thread (AllocateHWnd's class).
+int CountUtilWindows() {
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM counter) -> BOOL {
+            char name[32] = {};
+            GetClassNameA(window, name, sizeof(name));
+            if (std::string(name) == "TPUtilWindow") ++*reinterpret_cast<int*>(counter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+} // namespace
+
+TEST(WindowServices, SystemControllerMakesAWindowOnlyInALibraryOrWhenAsked) {
+    struct {
+        bool library;
+        bool windowAtOnce;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        const int before = CountUtilWindows();
+        HWND window = nullptr;
+        {
+            TcxSystemController controller(c.library);
+            EXPECT_EQ(controller.HandleAllocated(), c.windowAtOnce);
+            EXPECT_EQ(CountUtilWindows(), before + (c.windowAtOnce ? 1 : 0));
+            window = controller.Handle();
+            EXPECT_TRUE(IsWindow(window));
+            EXPECT_EQ(controller.Handle(), window); // made once
+            EXPECT_EQ(CountUtilWindows(), before + 1);
+            // The window made late answers like one made at once.
+            EXPECT_EQ(SendMessageA(window, WM_NULL, 0, 0), 0);
+        }
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(CountUtilWindows(), before);
+    }
+}
+
+TEST(WindowServices, UnitStartMakesNoWindowInAProgramAndItsEndFreesWhatWasMade) {
+    WindowServicesFinalize();
+    const int down = CountUtilWindows();
+    WindowServicesInitialize();
+    EXPECT_EQ(CountUtilWindows(), down);
+    // The shared windows made on first use go with the unit's end.
+    GetSharedMessageWindow();
+    TcxTimer timer;
+    timer.SetOnTimer([](TObject*) {});
+    EXPECT_EQ(CountUtilWindows(), down + 2);
+    timer.SetEnabled(false);
+    WindowServicesFinalize();
+    EXPECT_EQ(CountUtilWindows(), down);
+    WindowServicesInitialize();
+}
+
 // ---------------------------------------------------------------------------------------------
 namespace {
 // A menu that records its popups instead of showing them.

@@ -266,3 +266,49 @@ TEST_F(SkinnedForms, UnitEndRestoresHookProceduresAndWindowsAndFlatScrollBarsSki
     controller->SetSkinName("UserSkin");
     (void)plain;
 }
+
+TEST_F(SkinnedForms, UtilityWindowIsMadeForTheFirstPostedControllerOnceAndFreedByTheUnitEnd) {
+    TForm* form = MakeForm(bsSizeable);
+    const auto makeClient = [&] {
+        CLIENTCREATESTRUCT ccs{nullptr, 1000};
+        return CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD, 0, 0, 100, 100, form->Handle(), nullptr, nullptr,
+                               &ccs);
+    };
+    // Started again, with and without a window that needs the utility window before the end.
+    for (bool posted : {false, true}) {
+        SCOPED_TRACE(posted);
+        delete controller;
+        controller = nullptr;
+        SkinFormsFinalize();
+        EXPECT_EQ(SkinUtilityWindow(), nullptr);
+        SkinFormsInitialize();
+        controller = new TdxSkinController(nullptr);
+        controller->SetSkinName("UserSkin");
+        EXPECT_EQ(SkinUtilityWindow(), nullptr);
+        // Windows whose controller is made at once need none.
+        TForm* other = MakeForm(bsDialog);
+        EXPECT_EQ(KindOf(other->Handle()), "form");
+        EXPECT_EQ(SkinUtilityWindow(), nullptr);
+        if (!posted) continue;
+        HWND first = makeClient();
+        HWND utility = SkinUtilityWindow();
+        ASSERT_NE(utility, nullptr);
+        EXPECT_TRUE(IsWindow(utility));
+        EXPECT_EQ(KindOf(utility), "none");
+        HWND second = makeClient();
+        EXPECT_EQ(SkinUtilityWindow(), utility);
+        ProcessMessages();
+        EXPECT_EQ(KindOf(first), "form");
+        EXPECT_EQ(KindOf(second), "form");
+        DestroyWindow(first);
+        DestroyWindow(second);
+        delete controller;
+        controller = nullptr;
+        SkinFormsFinalize();
+        EXPECT_FALSE(IsWindow(utility));
+        EXPECT_EQ(SkinUtilityWindow(), nullptr);
+        SkinFormsInitialize();
+        controller = new TdxSkinController(nullptr);
+        controller->SetSkinName("UserSkin");
+    }
+}
