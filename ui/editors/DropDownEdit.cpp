@@ -1,5 +1,7 @@
 #include "ui/editors/DropDownEdit.h"
 
+#include <algorithm>
+
 #include "ui/core/ControlServices.h"
 #include "ui/editors/DropDownEditViewData.h"
 #include "ui/editors/TextEditLookupData.h"
@@ -110,11 +112,13 @@ void TcxCustomDropDownEdit::InitPopup() {
         popupInitialized_ = false;
         throw;
     }
+    if (TcxCustomTextEditLookupData* lookup = LookupData()) lookup->PopupOpening();
 }
 
 void TcxCustomDropDownEdit::FinalizePopup() {
     if (!popupInitialized_) return;
     popupInitialized_ = false;
+    if (TcxCustomTextEditLookupData* lookup = LookupData()) lookup->PopupClosed();
     ForEachEventSource(this, [&](TcxCustomDropDownEditProperties& p) {
         if (p.OnFinalizePopup) p.OnFinalizePopup(this);
     });
@@ -215,6 +219,13 @@ void TcxCustomDropDownEdit::HandlePopupShown(TObject*) {
     popupWindow_->SetPopupRegion();
     FirePopupEvents();
     RefreshDisplayText();
+    // Opened by typing into a popup that takes the focus: the lookup finds what was typed so far.
+    TcxCustomDropDownEditProperties* properties = ActiveProperties();
+    if (TcxCustomTextEditLookupData* lookup = LookupData();
+        lookup && properties->ImmediateDropDown && properties->PopupTakesFocus() && UserInput()) {
+        AnsiString text = Text().substr(0, static_cast<size_t>(std::max(CursorPos(), 0))), tail;
+        lookup->SearchPrefix(text, tail, false);
+    }
     ResizedSinceShow = false;
 }
 

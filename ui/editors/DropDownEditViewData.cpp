@@ -21,3 +21,11 @@ void TcxCustomDropDownEditViewData::CalculateLayout(TcxCanvas& canvas, const TRe
         }
     }
 }
+
+int TcxCustomDropDownEditViewData::GetNativeState(uint8_t state) {
+    const int native = TcxCustomTextEditViewData::GetNativeState(state);
+    auto* properties = dynamic_cast<TcxCustomTextEditProperties*>(Properties);
+    const bool focusedLook = native == 3 || native == 5;
+    if (!focusedLook || IsPopupOpen || !properties || properties->GetEditingStyle() != tesFixedList) return native;
+    return state & cxEditStateHot ? 2 : 1;
+}

@@ -17,4 +17,6 @@ public:
 
     void CalculateLayout(TcxCanvas& canvas, const TRect& bounds, TPoint p, int button, TShiftState shift,
                          TcxCustomEditViewInfo* viewInfo, bool isMouseEvent) override;
+    // A closed fixed list never shows the native focused look: hot under the mouse, else normal.
+    int GetNativeState(uint8_t state) override;
 };

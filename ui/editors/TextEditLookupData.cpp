@@ -1,6 +1,7 @@
 #include "ui/editors/TextEditLookupData.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/core/Exceptions.h"
 #include "ui/editors/EditListBox.h"
@@ -26,10 +27,77 @@ private:
     IcxTextEditLookupSide* side_;
 };
 
+// The user's locale weighs ASCII letters and digits one by one (no pair of them sorts as one
+// letter, as some European locales have it): Chinese and English do.
+bool LocaleWeighsAsciiSingly() {
+    static const bool singly = [] {
+        const LANGID language = PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID()));
+        return language == LANG_CHINESE || language == LANG_ENGLISH;
+    }();
+    return singly;
+}
+
+bool IsAsciiAlnum(unsigned char c) {
+    const unsigned char lower = c | 0x20;
+    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z');
+}
+
+bool IsLeadByte(unsigned char c) {
+    static const auto table = [] {
+        std::array<bool, 256> leads{};
+        for (int i = 0x80; i < 256; ++i)
+            leads[static_cast<size_t>(i)] = IsDBCSLeadByte(static_cast<BYTE>(i)) != FALSE;
+        return leads;
+    }();
+    return table[c];
+}
+
+enum class TQuickSame { Same, Different, Unknown };
+
+// Compares as the locale does without asking it where the bytes decide: identical texts are the
+// same; after a start of identical characters (ASCII letters in either case), a letter or digit
+// against another letter or digit makes them different, since both weigh and weigh differently.
+// Anything else (other characters differing, a length reached, letters differing only in case)
+// is left to the locale. Long lists are searched this way without a system call for each item.
+TQuickSame QuickSameText(std::string_view a, std::string_view b) {
+    if (!LocaleWeighsAsciiSingly()) return TQuickSame::Unknown;
+    const size_t n = std::min(a.size(), b.size());
+    bool folded = false;
+    size_t i = 0;
+    while (i < n) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x == y) {
+            if (x >= 0x80 && IsLeadByte(x)) {
+                // A double-byte character: the same only with the same trail.
+                if (i + 1 >= n || a[i + 1] != b[i + 1]) return TQuickSame::Unknown;
+                i += 2;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (!IsAsciiAlnum(x) || !IsAsciiAlnum(y)) return TQuickSame::Unknown;
+        if ((x | 0x20) != (y | 0x20)) return TQuickSame::Different;
+        folded = true;
+        ++i;
+    }
+    return a.size() == b.size() && !folded ? TQuickSame::Same : TQuickSame::Unknown;
+}
+
+bool LocaleSameText(std::string_view a, std::string_view b) {
+    switch (QuickSameText(a, b)) {
+    case TQuickSame::Same: return true;
+    case TQuickSame::Different: return false;
+    default: return AnsiCompareText(a, b) == 0;
+    }
+}
+
 bool StartsWithText(std::string_view item, std::string_view text) {
     if (text.size() > item.size()) return false;
     std::string_view head = item.substr(0, text.size());
-    return IsCharBoundary(item, static_cast<int>(text.size())) && AnsiCompareText(head, text) == 0;
+    const TQuickSame quick = QuickSameText(head, text);
+    if (quick == TQuickSame::Different || !IsCharBoundary(item, static_cast<int>(text.size()))) return false;
+    return quick == TQuickSame::Same || AnsiCompareText(head, text) == 0;
 }
 } // namespace
 
@@ -129,7 +197,7 @@ AnsiString TcxCustomTextEditLookupData::GetItemTextByKey(const Variant& key) {
 bool TcxCustomTextEditLookupData::IsItemText(const AnsiString& text) {
     int count = GetItemCount();
     for (int i = 0; i < count; ++i)
-        if (AnsiCompareText(GetItem(i), text) == 0) return true;
+        if (LocaleSameText(GetItem(i), text)) return true;
     return false;
 }
 
@@ -158,7 +226,7 @@ bool TcxCustomTextEditLookupData::SearchItems(AnsiString& text, AnsiString& tail
     }
     if (textChange && Side->LookupProperties()->ExactLookupMatch()) {
         for (int i = 0; i < count; ++i)
-            if (AnsiCompareText(GetItem(i), text) == 0) {
+            if (LocaleSameText(GetItem(i), text)) {
                 tail.clear();
                 SetCurrentKey(i);
                 return true;
@@ -238,7 +306,7 @@ void TcxCustomTextEditLookupData::CommitListItem() {
 void TcxCustomTextEditLookupData::HandleTextChange() {
     if (!Side || Side->LookupLocked()) return;
     AnsiString text = Side->LookupText();
-    if (itemIndex_ >= 0 && itemIndex_ < GetItemCount() && AnsiCompareText(GetItem(itemIndex_), text) == 0)
+    if (itemIndex_ >= 0 && itemIndex_ < GetItemCount() && LocaleSameText(GetItem(itemIndex_), text))
         return;
     AnsiString tail;
     SearchItems(text, tail, true, false);

@@ -110,6 +110,12 @@ public:
     // The list's select notice: its item index becomes the highlight.
     virtual void HandleListSelectItem(TObject* sender);
     virtual TSize GetListPreferredSize() { return TSize{0, 0}; }
+    // The editor's popup is about to open (nothing here; a lookup with its own popup content
+    // prepares it).
+    virtual void PopupOpening() {}
+    // The editor's popup closed: the list highlight returns to the current item, so that a
+    // highlight left by keys over a cancelled list is no starting point for the next move.
+    virtual void PopupClosed() { RestoreListHighlight(); }
 
     // --- typing
     // The rules of incremental search for one typed byte (the editor's character handling).

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "ui/editors/TextEditLookupData.h"
 #include "ui/editors/TextEditProperties.h"
 
@@ -337,6 +340,50 @@ TEST(TextEditLookupSearch, SelectNoticesOnKeyChangeAndOnADifferingText) {
     EXPECT_EQ("", model.lookup.GetItemTextByKey(7));
     EXPECT_TRUE(model.lookup.IsItemText("APPLE"));
     EXPECT_FALSE(model.lookup.IsItemText("App"));
+}
+
+} // namespace
+
+namespace {
+
+// The search answers exactly what the locale's own comparison gives, item by item, whatever way
+// it takes to the answer: case, hyphens, apostrophes, control characters, digits against letters,
+// double-byte characters whose trail bytes look like ASCII letters.
+TEST(TextEditLookupSearch, PrefixAndWholeMatchesAgreeWithTheLocaleComparison) {
+    const std::vector<AnsiString> items = {
+        "item-000123", "ITEM-000124", "item-0001",  "co-op",    "coop",  "a'b",   "ab",    "\x01item-9",
+        "1a",          "A1",          "\x8A" "A", "\x8A" "a", "夾子",  "Item", "item-000124x", "ab\x01",
+    };
+    const std::vector<AnsiString> texts = {
+        "item-0001", "ITEM-00012", "item-000124", "coop", "co-op", "ab", "a'b", "AB", "1", "1A", "a1",
+        "item",      "\x01i",      "i",           "夾",   "\x8A" "a", "\x8A" "A", "item-9", "Z", "ab\x01",
+    };
+    auto reference = [&](const AnsiString& text, bool whole) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const AnsiString& item = items[i];
+            if (whole) {
+                if (AnsiCompareText(item, text) == 0) return static_cast<int>(i);
+            } else if (text.size() <= item.size() && IsCharBoundary(item, static_cast<int>(text.size())) &&
+                       AnsiCompareText(std::string_view(item).substr(0, text.size()), text) == 0) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    for (bool whole : {false, true}) {
+        TLookupModel model(tesFreeText, "");
+        for (const AnsiString& item : items)
+            model.properties.LookupItems()->Add(item);
+        model.properties.SetExactLookupMatch(whole);
+        for (const AnsiString& text : texts) {
+            SCOPED_TRACE(testing::Message() << (whole ? "whole \"" : "prefix \"") << text << "\"");
+            AnsiString searched = text, tail;
+            model.lookup.SetCurrentKey(-1);
+            model.lookup.SearchItems(searched, tail, true, false);
+            EXPECT_EQ(model.lookup.CurrentKey(), reference(text, whole));
+            EXPECT_EQ(model.lookup.IsItemText(text), reference(text, true) >= 0);
+        }
+    }
 }
 
 } // namespace
