@@ -68,9 +68,11 @@ TEST_F(DropDownPopupLooksTest, ThePopupTakesItsFormsAlphaAndTransparentColour) {
     } cases[] = {
         {"an opaque form", false, false, false, 0},
         {"alpha 128", true, false, false, LWA_ALPHA},
+        // Switching the focus rule makes the popup's window anew, after the settings were taken.
+        {"alpha 128, a popup that takes the focus", true, false, true, LWA_ALPHA},
+        {"alpha 128, a popup that does not", true, false, false, LWA_ALPHA},
         {"a transparent colour", false, true, false, LWA_COLORKEY},
         {"both", true, true, false, LWA_ALPHA | LWA_COLORKEY},
-        {"alpha 128, a popup that takes the focus", true, false, true, LWA_ALPHA},
         {"back to an opaque form", false, false, false, 0},
     };
     for (const Case& c : cases) {
