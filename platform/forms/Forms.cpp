@@ -989,14 +989,14 @@ DWORD TForm::ExStyle() const {
         break;
     }
     if (formStyle_ == fsStayOnTop) style |= WS_EX_TOPMOST;
-    if (alphaBlend_) style |= WS_EX_LAYERED;
+    if (alphaBlend_ || transparentColor_) style |= WS_EX_LAYERED;
     return style;
 }
 
 void TForm::ApplyExStyle() {
     if (!handle_) return;
     SetWindowLongA(handle_, GWL_EXSTYLE, static_cast<LONG>(ExStyle()));
-    if (alphaBlend_) SetLayeredWindowAttributes(handle_, 0, alphaBlendValue_, LWA_ALPHA);
+    UpdateLayeredAttributes();
     SetWindowPos(handle_, formStyle_ == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -1010,13 +1010,43 @@ void TForm::SetFormStyle(TFormStyle value) {
 void TForm::SetAlphaBlend(bool value) {
     if (value == alphaBlend_) return;
     alphaBlend_ = value;
-    ApplyExStyle();
+    UpdateLayeredAttributes();
 }
 
 void TForm::SetAlphaBlendValue(BYTE value) {
     if (value == alphaBlendValue_) return;
     alphaBlendValue_ = value;
-    if (alphaBlend_ && handle_) SetLayeredWindowAttributes(handle_, 0, alphaBlendValue_, LWA_ALPHA);
+    if (alphaBlend_) UpdateLayeredAttributes();
+}
+
+void TForm::SetTransparentColor(bool value) {
+    if (value == transparentColor_) return;
+    transparentColor_ = value;
+    UpdateLayeredAttributes();
+}
+
+void TForm::SetTransparentColorValue(TColor value) {
+    if (value == transparentColorValue_) return;
+    transparentColorValue_ = value;
+    if (transparentColor_) UpdateLayeredAttributes();
+}
+
+void TForm::UpdateLayeredAttributes() {
+    if (!handle_) return;
+    const LONG_PTR exStyle = GetWindowLongPtrA(handle_, GWL_EXSTYLE);
+    if (!alphaBlend_ && !transparentColor_) {
+        if (!(exStyle & WS_EX_LAYERED)) return;
+        SetWindowLongPtrA(handle_, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+        // What the layered window covered is drawn again at once.
+        RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+        return;
+    }
+    if (!(exStyle & WS_EX_LAYERED)) SetWindowLongPtrA(handle_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    DWORD flags = 0;
+    if (alphaBlend_) flags |= LWA_ALPHA;
+    if (transparentColor_) flags |= LWA_COLORKEY;
+    SetLayeredWindowAttributes(handle_, ColorToRGB(transparentColorValue_), alphaBlend_ ? alphaBlendValue_ : 255,
+                               flags);
 }
 
 void TForm::FrameSize(int& dx, int& dy) const {
@@ -1095,7 +1125,7 @@ void TForm::CreateHandle() {
     PlaceOnScreen();
     HWND owner = Application ? Application->Handle() : nullptr;
     CreateWindowHandle(Style(), ExStyle(), owner, BoundsRect());
-    if (alphaBlend_) SetLayeredWindowAttributes(handle_, 0, alphaBlendValue_, LWA_ALPHA);
+    UpdateLayeredAttributes();
     // A frame other than the system's (a skin's) must not change a client size set by design.
     if (designedClient_.cx >= 0) SetClientWidth(designedClient_.cx);
     if (designedClient_.cy >= 0) SetClientHeight(designedClient_.cy);

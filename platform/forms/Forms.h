@@ -544,6 +544,11 @@ public:
     void SetAlphaBlend(bool value);
     BYTE AlphaBlendValue() const { return alphaBlendValue_; }
     void SetAlphaBlendValue(BYTE value);
+    // While TransparentColor is set, the pixels of TransparentColorValue are see-through (layered).
+    bool TransparentColor() const { return transparentColor_; }
+    void SetTransparentColor(bool value);
+    TColor TransparentColorValue() const { return transparentColorValue_; }
+    void SetTransparentColorValue(TColor value);
     int ClientWidth() const;
     int ClientHeight() const;
     void SetClientWidth(int value);
@@ -588,6 +593,9 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     using TWinControl::WndProc;
     void PaintWindow(HDC dc) override;
+    // Makes the window layered with the alpha and transparent colour set, or not layered without
+    // them; for windows made other than by CreateHandle too.
+    void UpdateLayeredAttributes();
 
 private:
     void FrameSize(int& dx, int& dy) const;
@@ -602,6 +610,8 @@ private:
     TFormStyle formStyle_ = fsNormal;
     bool alphaBlend_ = false;
     BYTE alphaBlendValue_ = 255;
+    bool transparentColor_ = false;
+    TColor transparentColorValue_ = clBlack;
     bool placed_ = false;
     bool modal_ = false;
     TSize designedClient_{-1, -1}; // set by SetClientWidth / SetClientHeight

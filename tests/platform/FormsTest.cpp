@@ -9,6 +9,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Forms.h"
+#include "tests/support/LayeredWindow.h"
 #include "tools/capture/ScreenCapture.h"
 
 namespace {
@@ -231,3 +232,61 @@ TEST_F(FormsTest, InitializeJoinsASingleThreadedApartmentAndProcessMessagesDispa
     Application->Terminate();
     EXPECT_TRUE(Application->Terminated());
 }
+
+namespace {
+
+TEST_F(FormsTest, AlphaBlendAndTransparentColourMakeTheWindowLayeredBeforeAndAfterItExists) {
+    struct Case {
+        const char* name;
+        bool alphaBlend;
+        bool transparent;
+        DWORD flags;
+    } cases[] = {
+        {"neither", false, false, 0},
+        {"alpha", true, false, LWA_ALPHA},
+        {"colour key", false, true, LWA_COLORKEY},
+        {"both", true, true, LWA_ALPHA | LWA_COLORKEY},
+    };
+    for (bool before : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (before ? " set before the window" : " set after"));
+            TForm form(nullptr);
+            form.SetBorderStyle(bsNone);
+            form.SetBounds(0, 0, 50, 40);
+            auto apply = [&] {
+                form.SetAlphaBlendValue(128);
+                form.SetTransparentColorValue(RGB(10, 20, 30));
+                form.SetAlphaBlend(c.alphaBlend);
+                form.SetTransparentColor(c.transparent);
+            };
+            if (before) apply();
+            const HWND window = form.Handle();
+            if (!before) apply();
+            const TLayeredState state = ReadLayeredState(window);
+            EXPECT_EQ(state.layered, c.flags != 0);
+            if (!state.layered) continue;
+            EXPECT_EQ(state.flags, c.flags);
+            if (c.alphaBlend) {
+                EXPECT_EQ(state.alpha, 128);
+            }
+            if (c.transparent) {
+                EXPECT_EQ(state.key, RGB(10, 20, 30));
+            }
+            // A value changed while in force reaches the window; switching both off ends the layering.
+            form.SetAlphaBlendValue(200);
+            form.SetTransparentColorValue(RGB(1, 2, 3));
+            const TLayeredState changed = ReadLayeredState(window);
+            if (c.alphaBlend) {
+                EXPECT_EQ(changed.alpha, 200);
+            }
+            if (c.transparent) {
+                EXPECT_EQ(changed.key, RGB(1, 2, 3));
+            }
+            form.SetAlphaBlend(false);
+            form.SetTransparentColor(false);
+            EXPECT_FALSE(ReadLayeredState(window).layered);
+        }
+    }
+}
+
+} // namespace

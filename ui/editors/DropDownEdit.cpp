@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/core/ControlServices.h"
+#include "ui/core/SystemInfo.h"
 #include "ui/editors/DropDownEditViewData.h"
 #include "ui/editors/TextEditLookupData.h"
 #include "ui/editors/framework/EditRepository.h"
@@ -154,6 +155,15 @@ void TcxCustomDropDownEdit::PreparePopup() {
     AttachPopupContent();
     CopyPopupSettings();
     SetupPopupWindow();
+    // Layered windows need Windows XP: there the popup is as translucent as its editor's form.
+    TForm* form = GetParentForm(this);
+    if (form && IsWinXPOrLater()) {
+        TcxCustomEditPopupWindow& popup = *popupWindow_;
+        popup.SetAlphaBlendValue(form->AlphaBlendValue());
+        popup.SetAlphaBlend(form->AlphaBlend());
+        popup.SetTransparentColorValue(form->TransparentColorValue());
+        popup.SetTransparentColor(form->TransparentColor());
+    }
 }
 
 void TcxCustomDropDownEdit::CopyPopupSettings() {
@@ -197,6 +207,7 @@ void TcxCustomDropDownEdit::SetupPopupWindow() {
     popup.CalculatePopupViewInfo();
     PlacePopupContent(popup.PopupViewInfo().ClientRect);
     popup.SetPopupRegion();
+    popup.UpdateDropShadow();
 }
 
 TWinControl* TcxCustomDropDownEdit::GetPopupFocusControl() {

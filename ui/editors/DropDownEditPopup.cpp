@@ -3,9 +3,36 @@
 #include <algorithm>
 
 #include "ui/core/ControlServices.h"
+#include "ui/core/StandardPainters.h"
+#include "ui/core/ThemeBinding.h"
+#include "ui/core/ThemeManager.h"
 #include "ui/editors/DropDownEdit.h"
 
 namespace {
+// Theme parts of the system panel: the scroll bar's size box (right-aligned state) and the
+// window's small close button.
+constexpr int SbpSizeBox = 10;
+constexpr int SzbRightAlign = 1;
+constexpr int WpSmallCloseButton = 19;
+
+// The true size of a theme part, or nothing when the theme does not open or cannot tell.
+bool ThemedPartSize(TdxThemedObjectType type, int part, int state, TSize& size) {
+    HTHEME theme = OpenCachedTheme(type);
+    SIZE value{};
+    if (!theme ||
+        FAILED(dxUxTheme::GetThemePartSize(theme, GetSharedScreenCanvas()->Handle(), part, state, TS_TRUE, &value)))
+        return false;
+    size = TSize{value.cx, value.cy};
+    return true;
+}
+
+// The grip points to the bottom-right as drawn; a quarter turn or a half turn brings it to the
+// other corners.
+TcxRotationAngle GripRotation(int corner) {
+    static const TcxRotationAngle rotations[] = {ra180, raPlus90, raMinus90, ra0};
+    return rotations[corner & 3];
+}
+
 TRect Deflated(TRect r, int dx, int dy) {
     InflateRect(&r, -dx, -dy);
     r.right = std::max(r.right, r.left);
@@ -49,8 +76,21 @@ int TcxCustomEditPopupWindowViewInfo::GetClientExtent() {
 
 int TcxCustomEditPopupWindowViewInfo::GetSysPanelHeight() {
     if (!SysPanel) return 0;
-    const int height = std::max({GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CYSIZE), MinSysPanelHeight});
+    int height = std::max({GetSystemMetric(SM_CYHSCROLL), GetSystemMetric(SM_CYSIZE), MinSysPanelHeight});
+    if (NativeStyle) {
+        TSize size;
+        if (ShowCloseButton && ThemedCloseButtonSize(size)) height = std::max<int>(height, size.cy);
+        if (Sizeable && ThemedSizeGripSize(size)) height = std::max<int>(height, size.cy);
+    }
     return height;
+}
+
+bool TcxCustomEditPopupWindowViewInfo::ThemedCloseButtonSize(TSize& size) {
+    return ThemedPartSize(totWindow, WpSmallCloseButton, cxPopupCloseButtonNormal, size);
+}
+
+bool TcxCustomEditPopupWindowViewInfo::ThemedSizeGripSize(TSize& size) {
+    return ThemedPartSize(totScrollBar, SbpSizeBox, SzbRightAlign, size);
 }
 
 TRect TcxCustomEditPopupWindowViewInfo::GetBordersWidth() {
@@ -69,7 +109,7 @@ TRect TcxCustomEditPopupWindowViewInfo::GetBordersWidth() {
 }
 
 void TcxCustomEditPopupWindowViewInfo::Calculate(const TRect& bounds) {
-    ScrollBarSize = GetSystemMetrics(SM_CXVSCROLL);
+    ScrollBarSize = GetSystemMetric(SM_CXVSCROLL);
     OuterRect = bounds;
     TRect frame = bounds;
     if (Shadow) {
@@ -111,12 +151,19 @@ void TcxCustomEditPopupWindowViewInfo::Calculate(const TRect& bounds) {
                 SizeGripRect.top = SizeGripRect.bottom - grip;
         }
         if (ShowCloseButton) {
-            const int size = std::max(0, static_cast<int>(panel.bottom - panel.top) - 4);
-            const int top = panel.top + 2;
+            const int room = std::max(0, static_cast<int>(panel.bottom - panel.top));
+            TSize size{room - 4, room - 4};
+            TSize themed;
+            // The themed button keeps its own size, as far as the panel holds it.
+            if (NativeStyle && ThemedCloseButtonSize(themed))
+                size = TSize{std::min<int>(themed.cx, room), std::min<int>(themed.cy, room)};
+            size.cx = std::max<LONG>(size.cx, 0);
+            size.cy = std::max<LONG>(size.cy, 0);
+            const int top = panel.top + (room - size.cy) / 2;
             if (GripAtLeft(Corner))
-                CloseButtonRect = {panel.right - 2 - size, top, panel.right - 2, top + size};
+                CloseButtonRect = {panel.right - 2 - size.cx, top, panel.right - 2, top + size.cy};
             else
-                CloseButtonRect = {panel.left + 2, top, panel.left + 2 + size, top + size};
+                CloseButtonRect = {panel.left + 2, top, panel.left + 2 + size.cx, top + size.cy};
         }
     }
     const int edge = GetClientExtent();
@@ -201,6 +248,17 @@ void TcxCustomEditPopupWindowViewInfo::DrawSizeGrip(TcxCanvas& canvas) {
     canvas.FillRectColor(SizeGripArea, clBtnFace);
     const int w = SizeGripRect.right - SizeGripRect.left, h = SizeGripRect.bottom - SizeGripRect.top;
     if (w <= 0 || h <= 0) return;
+    if (SkinPainter) {
+        // The skin's grip points to the bottom-right: it is turned to the grip's corner.
+        const TcxRotationAngle rotation = GripRotation(Corner);
+        const bool across = rotation == raPlus90 || rotation == raMinus90;
+        TBitmap bitmap(across ? h : w, across ? w : h, pf32bit);
+        TcxCanvas buffer(&bitmap.Canvas());
+        SkinPainter->PaintSizeGrip(&buffer, Rect(0, 0, bitmap.Width(), bitmap.Height()), clBtnFace);
+        buffer.RotateBitmap(&bitmap, rotation, false);
+        canvas.CopyRectFrom(SizeGripRect, bitmap.Canvas(), Rect(0, 0, w, h));
+        return;
+    }
     // The system grip points to the bottom-right; it is drawn off screen and mirrored into the
     // grip's corner.
     HDC screen = canvas.Handle();
@@ -209,7 +267,11 @@ void TcxCustomEditPopupWindowViewInfo::DrawSizeGrip(TcxCanvas& canvas) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     RECT r{0, 0, w, h};
     FillRect(memory, &r, GetSysColorBrush(COLOR_BTNFACE));
-    DrawFrameControl(memory, &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+    HTHEME theme = NativeStyle ? OpenCachedTheme(totScrollBar) : nullptr;
+    if (theme)
+        dxUxTheme::DrawThemeBackground(theme, memory, SbpSizeBox, SzbRightAlign, &r, nullptr);
+    else
+        DrawFrameControl(memory, &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
     const bool mirrorX = GripAtLeft(Corner), mirrorY = PanelAtTop(Corner);
     StretchBlt(screen, mirrorX ? SizeGripRect.right - 1 : SizeGripRect.left,
                mirrorY ? SizeGripRect.bottom - 1 : SizeGripRect.top, mirrorX ? -w : w, mirrorY ? -h : h, memory, 0, 0,
@@ -221,11 +283,21 @@ void TcxCustomEditPopupWindowViewInfo::DrawSizeGrip(TcxCanvas& canvas) {
 
 void TcxCustomEditPopupWindowViewInfo::DrawCloseButton(TcxCanvas& canvas) {
     if (CloseButtonRect.right <= CloseButtonRect.left) return;
-    RECT r = CloseButtonRect;
-    UINT state = DFCS_CAPTIONCLOSE;
-    if (CloseButtonState == cxPopupCloseButtonPressed) state |= DFCS_PUSHED;
-    if (CloseButtonState == cxPopupCloseButtonHot) state |= DFCS_HOT;
-    DrawFrameControl(canvas.Handle(), &r, DFC_CAPTION, state);
+    // The themed states (normal, hot, pushed) are numbered as the button's.
+    CloseButtonThemedState = CloseButtonState;
+    if (!SkinPainter && NativeStyle) {
+        if (HTHEME theme = OpenCachedTheme(totWindow)) {
+            const RECT r = CloseButtonRect;
+            dxUxTheme::DrawThemeBackground(theme, canvas.Handle(), WpSmallCloseButton, CloseButtonThemedState, &r,
+                                           nullptr);
+            return;
+        }
+    }
+    static const TcxButtonPaintState states[] = {bpsNormal, bpsNormal, bpsHot, bpsPressed};
+    const TcxButtonPaintState state = states[std::clamp(CloseButtonState, 0, 3)];
+    TcxCustomLookAndFeelPainterClass painter = SkinPainter ? SkinPainter : Painter;
+    if (!painter) painter = TcxStandardLookAndFeelPainter::Painter();
+    painter->PaintFilterCloseButton(&canvas, CloseButtonRect, state);
 }
 
 TcxPopupSizingHit TcxCustomEditPopupWindowViewInfo::HitTestSizing(TPoint p) {
@@ -322,7 +394,10 @@ TSize TcxCustomEditPopupWindow::GetMinSize() {
     const TRect borders = info.GetBordersWidth();
     TSize size{borders.left + borders.right, borders.top + borders.bottom};
     if (Sizeable && SysPanel) {
-        const int closeWidth = ShowCloseButton ? std::max(0, info.SysPanelHeight - 4) : 0;
+        int closeWidth = ShowCloseButton ? std::max(0, info.SysPanelHeight - 4) : 0;
+        TSize themed;
+        if (ShowCloseButton && NativeStyle && info.ThemedCloseButtonSize(themed))
+            closeWidth = std::min<int>(themed.cx, std::max(0, info.SysPanelHeight - 1));
         size.cx = std::max<LONG>(size.cx, closeWidth + info.ScrollBarSize + 10);
     }
     return size;
@@ -437,6 +512,20 @@ void TcxCustomEditPopupWindow::PaintWindow(HDC dc) {
 
 void TcxCustomEditPopupWindow::CreateHandle() {
     TcxCustomPopupWindow::CreateHandle();
+    UpdateLayeredAttributes();
+    UpdateDropShadow();
+}
+
+void TcxCustomEditPopupWindow::UpdateDropShadow() {
+    if (!HandleAllocated()) return;
+    // The system draws the shadow of a themed popup on the composed desktop; it is a style of the
+    // window class, read when a window of it shows.
+    const bool wanted = NativeStyle && ThemesActive() && IsDwmCompositionEnabled();
+    const ULONG_PTR style = GetClassLongPtrA(Handle(), GCL_STYLE);
+    const bool present = (style & CS_DROPSHADOW) != 0;
+    if (wanted != present)
+        SetClassLongPtrA(Handle(), GCL_STYLE,
+                         static_cast<LONG_PTR>(wanted ? style | CS_DROPSHADOW : style & ~static_cast<ULONG_PTR>(CS_DROPSHADOW)));
 }
 
 void TcxCustomEditPopupWindow::KeyDown(WORD& key, TShiftState shift) {

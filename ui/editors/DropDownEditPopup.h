@@ -72,7 +72,12 @@ public:
     virtual int GetBorderExtent();
     // The client edge's width.
     virtual int GetClientExtent();
+    // The system panel's height: the system's scroll-bar and caption-button heights, with native
+    // style the themed close button's and size grip's, or the larger height asked for.
     virtual int GetSysPanelHeight();
+    // The true sizes of the themed close button and size grip; False when the theme cannot tell.
+    static bool ThemedCloseButtonSize(TSize& size);
+    static bool ThemedSizeGripSize(TSize& size);
     // Where sizing starts at p (client coordinates of the window).
     virtual TcxPopupSizingHit HitTestSizing(TPoint p);
 
@@ -149,6 +154,8 @@ public:
     // The window region: frame plus shadow, without the part of an upward popup's shadow that
     // lies over the editor.
     void SetPopupRegion();
+    // CS_DROPSHADOW on the window class while a native popup shows on the composed desktop.
+    void UpdateDropShadow();
 
 protected:
     void AdjustClientRect(TRect& rect) override;

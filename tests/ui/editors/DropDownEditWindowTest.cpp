@@ -11,51 +11,11 @@
 #include "tests/ui/core/ControlWindows.h"
 #include "tests/ui/core/KeyHeld.h"
 #include "tests/ui/core/MouseInput.h"
+#include "tests/ui/editors/DropDownTestEditor.h"
 #include "ui/editors/DropDownEdit.h"
 #include "ui/editors/framework/EditRepository.h"
 
 namespace {
-
-// The settings of the test editor: whether its popup takes the focus.
-class TTestDropDownProperties : public TcxCustomDropDownEditProperties {
-public:
-    VZ_CLASS(TTestDropDownProperties, TcxCustomDropDownEditProperties)
-    using TcxCustomDropDownEditProperties::TcxCustomDropDownEditProperties;
-    bool takesFocus = false;
-    bool PopupTakesFocus() override { return takesFocus; }
-};
-
-class TTestDropDown : public TcxCustomDropDownEdit {
-public:
-    VZ_CLASS(TTestDropDown, TcxCustomDropDownEdit)
-    using TcxCustomDropDownEdit::TcxCustomDropDownEdit;
-    ~TTestDropDown() override {
-        // The content goes before the popup that holds it.
-        if (content) content->SetParent(nullptr);
-    }
-
-    TTestDropDownProperties* Props() { return static_cast<TTestDropDownProperties*>(ActiveProperties()); }
-    // The popup's content: a panel, or another control a test puts in.
-    TWinControl* content = nullptr;
-    std::unique_ptr<TPanel> panel = std::make_unique<TPanel>(nullptr);
-    TSize contentSize{120, 80};
-    bool canDropDown = true;
-    TRect placed{};
-
-    bool CanDropDown() override { return canDropDown; }
-    TSize GetPopupContentSize() override { return contentSize; }
-    void AttachPopupContent() override {
-        if (!content) content = panel.get();
-        content->SetParent(PopupWindow());
-    }
-    void PlacePopupContent(const TRect& r) override {
-        placed = r;
-        if (content) content->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    }
-
-protected:
-    TClass PropertiesClass() override { return TTestDropDownProperties::StaticClass(); }
-};
 
 // A repository item whose editors are test drop-down editors.
 class TTestDropDownItem : public TcxEditRepositoryItem {
@@ -87,10 +47,7 @@ public:
         form.Show();
         SetActiveWindow(form.Handle());
         PumpMessages();
-        edit = TcxCustomEdit::CreateWithMode<TTestDropDown>(nullptr, false);
-        edit->SetBounds(10, 10, 150, 24);
-        edit->SetParent(&form);
-        edit->Handle();
+        edit = MakeTestDropDown(&form, Rect(10, 10, 160, 34));
         other = TcxCustomEdit::CreateWithMode<TcxMaskEdit>(nullptr, false);
         other->SetBounds(10, 300, 150, 24);
         other->SetParent(&form);

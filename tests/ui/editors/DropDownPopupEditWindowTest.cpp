@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "tests/ui/core/ControlWindows.h"
+#include "tests/ui/editors/DropDownTestEditor.h"
 #include "ui/editors/PopupEdit.h"
 
 namespace {
-
-void CALLBACK Watchdog(HWND, UINT, UINT_PTR, DWORD) {
-    while (OpenPopupCount() > 0)
-        OpenPopup(0)->ClosePopup();
-}
 
 class PopupEditWindowTest : public testing::Test {
 public:
@@ -58,7 +54,7 @@ public:
         PumpMessages();
     }
     void TearDown() override {
-        Watchdog(nullptr, 0, 0, 0);
+        CloseEveryPopup(nullptr, 0, 0, 0);
         PumpMessages();
         edit.reset();
         whileOpen = nullptr;
@@ -67,7 +63,7 @@ public:
     HWND Inner() { return edit->InnerTextEditControl()->Handle(); }
     // F4, then whatever the popup's loop runs until it closes.
     void DropDown() {
-        const UINT_PTR timer = SetTimer(nullptr, 0, 5000, &Watchdog);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 5000, &CloseEveryPopup);
         SendMessageA(Inner(), WM_KEYDOWN, VK_F4, 1);
         PumpMessages();
         KillTimer(nullptr, timer);
@@ -225,7 +221,7 @@ TEST_F(PopupEditWindowTest, AChineseCharacterTypedIntoTheClosedEditorArrivesWhol
     target->SetBounds(0, 0, 150, 24);
     target->SetParent(host);
     edit->Properties()->SetPopupControl(target.get());
-    const UINT_PTR timer = SetTimer(nullptr, 0, 5000, &Watchdog);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 5000, &CloseEveryPopup);
     // "中" (0xD6 0xD0): the lead byte opens the popup, both go to its focused edit box.
     SendMessageA(Inner(), WM_CHAR, 0xD6, 1);
     SendMessageA(Inner(), WM_CHAR, 0xD0, 1);

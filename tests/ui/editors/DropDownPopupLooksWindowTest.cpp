@@ -1,0 +1,163 @@
+// The drop-down popup's looks on a real form: the popup takes its form's translucency and
+// transparent colour, and its system panel shows the themed size box and close button, read back
+// from the popup's window and compared with the parts drawn the plain way on a second surface.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/ui/core/ControlWindows.h"
+#include "tests/ui/core/PaintSurface.h"
+#include "tests/ui/core/ThemeSeam.h"
+#include "tests/support/LayeredWindow.h"
+#include "tests/ui/editors/DropDownTestEditor.h"
+#include "ui/core/ControlServices.h"
+
+namespace {
+
+class DropDownPopupLooksTest : public testing::Test {
+public:
+    THostForm form;
+    std::unique_ptr<TTestDropDown> edit;
+    TWorkAreaSource savedWorkArea = nullptr;
+
+    static TRect WorkArea(TPoint) {
+        return Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    }
+
+    void SetUp() override {
+        savedWorkArea = SetWorkAreaSource(&WorkArea);
+        form.Show();
+        SetActiveWindow(form.Handle());
+        PumpMessages();
+        edit = MakeTestDropDown(&form, Rect(10, 10, 160, 34));
+        edit->InnerTextEditControl()->SetFocus();
+        PumpMessages();
+    }
+    void TearDown() override {
+        CloseEveryPopup(nullptr, 0, 0, 0);
+        PumpMessages();
+        edit.reset();
+        form.SetAlphaBlend(false);
+        form.SetTransparentColor(false);
+        SetWorkAreaSource(savedWorkArea);
+    }
+    HWND Inner() { return edit->InnerTextEditControl()->Handle(); }
+    TcxCustomEditPopupWindow& Popup() { return *edit->PopupWindow(); }
+    void F4() {
+        SendMessageA(Inner(), WM_KEYDOWN, VK_F4, 1);
+        SendMessageA(Inner(), WM_KEYUP, VK_F4, 0xC0000001);
+        PumpMessages();
+    }
+    // What the popup shows in its client area, copied from its window.
+    void ReadBack(TPaintSurface& surface) {
+        RedrawWindow(Popup().Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpMessages();
+        HDC dc = GetDC(Popup().Handle());
+        BitBlt(surface.DC(), 0, 0, surface.Width(), surface.Height(), dc, 0, 0, SRCCOPY);
+        ReleaseDC(Popup().Handle(), dc);
+    }
+};
+
+TEST_F(DropDownPopupLooksTest, ThePopupTakesItsFormsAlphaAndTransparentColour) {
+    struct Case {
+        const char* name;
+        bool alphaBlend, transparent, takesFocus;
+        DWORD flags;
+    } cases[] = {
+        {"an opaque form", false, false, false, 0},
+        {"alpha 128", true, false, false, LWA_ALPHA},
+        // Switching the focus rule makes the popup's window anew, after the settings were taken.
+        {"alpha 128, a popup that takes the focus", true, false, true, LWA_ALPHA},
+        {"alpha 128, a popup that does not", true, false, false, LWA_ALPHA},
+        {"a transparent colour", false, true, false, LWA_COLORKEY},
+        {"both", true, true, false, LWA_ALPHA | LWA_COLORKEY},
+        {"back to an opaque form", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.SetAlphaBlendValue(128);
+        form.SetTransparentColorValue(static_cast<TColor>(RGB(10, 20, 30)));
+        form.SetAlphaBlend(c.alphaBlend);
+        form.SetTransparentColor(c.transparent);
+        edit->Props()->takesFocus = c.takesFocus;
+        TLayeredState seen;
+        bool opened = false;
+        edit->Props()->OnPopup = [&](TObject*) {
+            opened = true;
+            seen = ReadLayeredState(Popup().Handle());
+        };
+        if (c.takesFocus) {
+            // The popup runs its own loop inside the open request; the close waits behind it.
+            const UINT_PTR timer = SetTimer(nullptr, 0, 5000, &CloseEveryPopup);
+            SendMessageA(Inner(), WM_KEYDOWN, VK_F4, 1);
+            ASSERT_TRUE(edit->OpenRequestQueued());
+            PostMessageA(Popup().Handle(), CM_CLOSEPOPUPWINDOW, 0, 0);
+            PumpMessages();
+            KillTimer(nullptr, timer);
+        } else {
+            F4();
+            ASSERT_TRUE(edit->DroppedDown());
+            F4();
+        }
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(edit->DroppedDown());
+        EXPECT_EQ(seen.layered, c.flags != 0);
+        if (!seen.layered) continue;
+        EXPECT_EQ(seen.flags, c.flags);
+        if (c.alphaBlend) {
+            EXPECT_EQ(seen.alpha, 128);
+        }
+        if (c.transparent) {
+            EXPECT_EQ(seen.key, RGB(10, 20, 30));
+        }
+    }
+}
+
+TEST_F(DropDownPopupLooksTest, ANativePopupsPanelShowsTheThemedSizeBoxAndCloseButton) {
+    TScopedThemeSeam seam(true, L"C:\\WINDOWS\\Resources\\Themes\\Luna\\luna.msstyles", L"NormalColor");
+    if (!CanUseVisualStyles(0) || !OpenCachedTheme(totScrollBar) || !OpenCachedTheme(totWindow) ||
+        !OpenCachedTheme(totEdit))
+        GTEST_SKIP()
+            << "the theme library opens no \"ScrollBar\", \"Window\" or \"Edit\" class in this prefix, so "
+               "no native popup is drawn";
+    edit->Style()->LookAndFeel().SetNativeStyle(true);
+    TTestDropDownProperties* p = edit->Props();
+    p->SetPopupSizeable(true);
+    p->SetPopupSysPanelStyle(true);
+    F4();
+    ASSERT_TRUE(edit->DroppedDown());
+    ASSERT_TRUE(Popup().NativeStyle);
+    // Opened downwards on the left: the grip is in the bottom-right corner.
+    const TcxCustomEditPopupWindowViewInfo& info = Popup().PopupViewInfo();
+    ASSERT_EQ(info.Corner, 3);
+    TPaintSurface shown(Popup().Width(), Popup().Height(), RGB(1, 2, 3));
+    ReadBack(shown);
+
+    const RECT grip = info.SizeGripRect;
+    const int w = grip.right - grip.left, h = grip.bottom - grip.top;
+    TPaintSurface gripReference(w, h, Sys(clBtnFace));
+    const RECT r{0, 0, w, h};
+    dxUxTheme::DrawThemeBackground(OpenCachedTheme(totScrollBar), gripReference.DC(), 10, 1, &r, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            wrong += shown.At(grip.left + x, grip.top + y) != gripReference.At(x, y);
+    EXPECT_EQ(wrong, 0) << "size box";
+
+    const RECT button = info.CloseButtonRect;
+    ASSERT_GT(button.right, button.left);
+    TPaintSurface buttonReference(Popup().Width(), Popup().Height(), Sys(clBtnFace));
+    dxUxTheme::DrawThemeBackground(OpenCachedTheme(totWindow), buttonReference.DC(), 19,
+                                   info.CloseButtonThemedState, &button, nullptr);
+    wrong = 0;
+    for (int y = button.top; y < button.bottom; ++y)
+        for (int x = button.left; x < button.right; ++x)
+            wrong += shown.At(x, y) != buttonReference.At(x, y);
+    EXPECT_EQ(wrong, 0) << "close button";
+    F4();
+    EXPECT_FALSE(edit->DroppedDown());
+}
+
+} // namespace
