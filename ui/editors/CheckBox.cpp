@@ -4,6 +4,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/Strings.h"
 #include "ui/core/PainterResources.h"
+#include "ui/editors/TextEdit.h"
 #include "ui/editors/framework/EditRegistration.h"
 #include "ui/editors/framework/Edit.h"
 #include "ui/editors/framework/EditorStrings.h"
@@ -293,6 +294,23 @@ Variant TcxFilterCheckBoxHelper::FilterItemValue(TcxCustomCheckBoxProperties* pr
     return Variant::Null();
 }
 
+void TcxFilterCheckBoxHelper::SetUpFilterProperties(TcxCustomEditProperties* properties,
+                                                    TcxCustomEditProperties* source, bool keepButtons) const {
+    auto* checkBox = dynamic_cast<TcxCustomCheckBoxProperties*>(source);
+    auto* combo = dynamic_cast<TcxCustomComboBoxProperties*>(properties);
+    if (!checkBox || !combo) return TcxFilterComboBoxHelper::SetUpFilterProperties(properties, source, keepButtons);
+    // Nothing of a check box's settings serves a combo box (its missing buttons would take the
+    // drop-down button away): the combo box's own settings are prepared, then given the list.
+    TcxFilterComboBoxHelper::SetUpFilterProperties(properties, properties, keepButtons);
+    WideString items[2];
+    GetFilterItems(checkBox, items);
+    TcxPropertiesUpdateScope update(combo);
+    combo->Items()->Clear();
+    for (const WideString& item : items)
+        combo->Items()->Add(WideToAnsi(item));
+    combo->SetDropDownListStyle(lsFixedList);
+}
+
 void TcxFilterCheckBoxHelper::PutFilterValue(TcxCustomEdit* edit, TcxCustomEditProperties* properties,
                                              const Variant& value) const {
     auto* checkBox = dynamic_cast<TcxCustomCheckBoxProperties*>(properties);
@@ -301,6 +319,8 @@ void TcxFilterCheckBoxHelper::PutFilterValue(TcxCustomEdit* edit, TcxCustomEditP
     GetFilterItems(checkBox, items);
     const int index = FilterItemIndex(checkBox, value);
     edit->SetEditValue(Variant(index < 0 ? AnsiString() : WideToAnsi(items[index])));
+    // A list editor selects the item itself.
+    if (auto* list = dynamic_cast<TcxCustomTextEdit*>(edit)) list->SetItemIndexValue(index);
 }
 
 void TcxFilterCheckBoxHelper::ReadFilterValue(TcxCustomEdit* edit, TcxCustomEditProperties* properties,

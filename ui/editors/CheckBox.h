@@ -7,6 +7,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "ui/core/LookAndFeelPainters.h"
+#include "ui/editors/ComboBoxProperties.h"
 #include "ui/editors/framework/EditProperties.h"
 #include "ui/editors/framework/FilterEditHelper.h"
 
@@ -97,6 +98,8 @@ public:
     TcxCustomEditViewDataClass ViewDataClass() const override;
     TcxContainerStyleClass StyleClass() const override;
     TcxContainerViewInfoClass ViewInfoClass() const override;
+    // TcxCheckBox.
+    TClass EditClass() const override;
 
 private:
     template <class T> void Store(T& field, const T& value);
@@ -133,11 +136,11 @@ public:
 // white elsewhere; made at the unit's start (nullptr before and after).
 TBitmap* CheckBoxMarkMask();
 
-// The filter editor of a check box: a fixed list of the display texts of the checked and the
-// unchecked value; a grayed value selects nothing and reads back as Null.
-class TcxFilterCheckBoxHelper : public TcxCustomFilterEditHelper {
+// The filter editor of a check box: a combo box with a fixed list of the display texts of the
+// checked and the unchecked value; a grayed value selects nothing and reads back as Null.
+class TcxFilterCheckBoxHelper : public TcxFilterComboBoxHelper {
 public:
-    VZ_CLASS(TcxFilterCheckBoxHelper, TcxCustomFilterEditHelper)
+    VZ_CLASS(TcxFilterCheckBoxHelper, TcxFilterComboBoxHelper)
     bool KeepsValuesProvider(TcxCustomEditProperties*) const override { return false; }
     bool FiltersByDisplayText() const override { return true; }
     void ListFilterOperators(TcxValueTypeClass valueType, TcxFilterOperators& operators,
@@ -148,6 +151,10 @@ public:
                         const Variant& value) const override;
     void ReadFilterValue(TcxCustomEdit* edit, TcxCustomEditProperties* properties, WideString& displayText,
                          Variant& value) const override;
+    // A combo box's settings from the check box's: the combo box's filter settings with the two
+    // items in a fixed list. Other pairs are left to the combo box's helper.
+    void SetUpFilterProperties(TcxCustomEditProperties* properties, TcxCustomEditProperties* source,
+                               bool keepButtons) const override;
     // The two items the filter's list shows: [0] checked, [1] unchecked.
     static void GetFilterItems(TcxCustomCheckBoxProperties* properties, WideString items[2]);
     // The item a filter value selects: 0 checked, 1 unchecked, -1 none.

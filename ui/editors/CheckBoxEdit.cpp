@@ -4,6 +4,10 @@
 #include "ui/editors/framework/EditRegistration.h"
 #include "ui/editors/framework/ScopeExit.h"
 
+TClass TcxCustomCheckBoxProperties::EditClass() const {
+    return TcxCheckBox::StaticClass();
+}
+
 TcxContainerStyleClass TcxCheckBoxStyle::Class() {
     return [](TPersistent* owner, bool directAccessMode, TcxContainerStyle* parentStyle,
               TcxContainerStyleState state) -> std::unique_ptr<TcxContainerStyle> {

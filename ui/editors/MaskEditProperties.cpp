@@ -222,14 +222,17 @@ Variant TcxCustomMaskEditProperties::GetEmptyDisplayValue() {
     return Variant(mode->FitToMask(mode->EmptyValueOfMask(), false));
 }
 
+bool TcxCustomMaskEditProperties::IsDisplayValueValid(const Variant& displayValue) {
+    if (!IsMasked()) return TcxCustomTextEditProperties::IsDisplayValueValid(displayValue);
+    TcxMaskEditCustomMode* mode = TempMode();
+    return !mode || mode->IsTextValid(VarToStr(displayValue));
+}
+
 void TcxCustomMaskEditProperties::ValidateDisplayValue(Variant& displayValue, AnsiString& errorText,
                                                        IcxEditSide* edit, bool& error) {
-    if (!error && IsMasked()) {
-        TcxMaskEditCustomMode* mode = TempMode();
-        if (mode && !mode->IsTextValid(VarToStr(displayValue))) {
-            error = true;
-            errorText = GetResourceStringText(&scxMaskEditInvalidEditValue);
-        }
+    if (!error && !IsDisplayValueValid(displayValue)) {
+        error = true;
+        errorText = GetResourceStringText(&scxMaskEditInvalidEditValue);
     }
     TcxCustomTextEditProperties::ValidateDisplayValue(displayValue, errorText, edit, error);
 }

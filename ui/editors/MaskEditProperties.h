@@ -59,6 +59,8 @@ public:
     unsigned GetDisplayFormatOptions() override;
     TClass LookupDataClass() override;
     bool IsEditValueValid(const Variant& value) override;
+    // A masked text must satisfy its mask.
+    bool IsDisplayValueValid(const Variant& displayValue) override;
     void EditValueToDisplay(const Variant& editValue, Variant& displayValue, bool isFocused) override;
     // The empty value under the mask (blanks and literals, or the forced start of an expression).
     Variant GetEmptyDisplayValue() override;

@@ -158,6 +158,8 @@ public:
     TClass AssignedValuesClass() const override { return TcxProgressBarPropertiesValues::StaticClass(); }
     TcxCustomEditViewDataClass ViewDataClass() const override;
     TcxContainerViewInfoClass ViewInfoClass() const override;
+    // TcxProgressBar.
+    TClass EditClass() const override;
     double GetMaxValue() override;
     double GetMinValue() override;
     bool DisplayDependsOnFocus() override { return false; }

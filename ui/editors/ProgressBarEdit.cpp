@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+TClass TcxCustomProgressBarProperties::EditClass() const {
+    return TcxProgressBar::StaticClass();
+}
+
 TcxCustomProgressBar::TcxCustomProgressBar(TComponent* owner, bool isInplace) : TcxCustomEdit(owner, isInplace) {}
 
 TcxCustomProgressBar::~TcxCustomProgressBar() = default;

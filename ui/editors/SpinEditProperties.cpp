@@ -322,6 +322,19 @@ bool TcxCustomSpinEditProperties::IsEditValueValid(const Variant& value) {
     return value.IsNumeric() || value.VarType() == varDate;
 }
 
+TClass TcxCustomSpinEditProperties::EditClass() const {
+    return TcxSpinEdit::StaticClass();
+}
+
+bool TcxCustomSpinEditProperties::IsDisplayValueValid(const Variant& displayValue) {
+    if (!TcxCustomMaskEditProperties::IsDisplayValueValid(displayValue)) return false;
+    const AnsiString text = Trim(VarToStr(displayValue));
+    if (text.empty()) return true;
+    // Read as a number of either type: the check is about the text, not the value type's range.
+    double number;
+    return TryStrToFloat(text, number, FormatSettings()) && std::fabs(number) <= DBL_MAX;
+}
+
 void TcxCustomSpinEditProperties::NotifyChanged() {
     if (spinButtons_ && !syncingButtons_) {
         syncingButtons_ = true;

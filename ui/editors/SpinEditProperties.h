@@ -135,12 +135,16 @@ public:
         return !askOtherwise && !AssignedValues()->DisplayFormat();
     }
     bool IsEditValueValid(const Variant& value) override;
+    // Beyond the mask, a text that is not blank must read as a number.
+    bool IsDisplayValueValid(const Variant& displayValue) override;
     // The value the user leaves: from the typed text (or the last valid value when nothing was
     // typed), checked against the bounds, shown as its text; then OnValidate.
     void ValidateDisplayValue(Variant& displayValue, AnsiString& errorText, IcxEditSide* edit,
                               bool& error) override;
     TcxCustomEditViewDataClass ViewDataClass() const override;
     TcxContainerViewInfoClass ViewInfoClass() const override;
+    // TcxSpinEdit.
+    TClass EditClass() const override;
 
 private:
     bool canEdit_ = true;

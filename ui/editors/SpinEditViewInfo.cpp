@@ -311,14 +311,7 @@ void TcxSpinEditViewInfo::RenderButton(TcxCanvas& canvas, int index) {
 void TcxSpinEditViewInfo::DrawHotFlatFrame(TcxCanvas& canvas, int index, TRect& rect, TColor& background,
                                            TColor& text) {
     const TcxEditButtonViewInfoData& data = Button(index)->Data;
-    static const TColor byState[] = {clBtnFace, clBtnFace, clBtnText, clBtnShadow};
-    background = data.Transparent ? data.BackgroundColor : byState[data.State];
-    if (data.State == ebsDisabled || data.State == ebsNormal)
-        text = clBtnText;
-    else if (data.Transparent && data.State == ebsSelected)
-        text = clBtnShadow;
-    else
-        text = clBtnHighlight;
+    GetHotFlatButtonColors(index, clBtnHighlight, background, text);
     int shadow = eLeft | eTop | eRight | eBottom;
     switch (SpinButtonShape(Position, true, ButtonCount(), data.CollectionIndex)) {
     case 0:

@@ -7,6 +7,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/FloatText.h"
 #include "platform/core/FormatFloat.h"
+#include "ui/editors/TextEdit.h"
 #include "ui/editors/TextEditLookupData.h"
 #include "ui/editors/framework/Edit.h"
 #include "ui/editors/framework/EditRegistration.h"
@@ -342,6 +343,10 @@ void TcxCustomTextEditProperties::EditValueToDisplay(const Variant& editValue, V
     }
     if (VarIsArray(editValue)) displayValue = AnsiString();
     else displayValue = VarToStr(editValue);
+}
+
+TClass TcxCustomTextEditProperties::EditClass() const {
+    return TcxTextEdit::StaticClass();
 }
 
 AnsiString TcxCustomTextEditProperties::PrepareDisplayValue(const Variant& value, bool editFocused) {

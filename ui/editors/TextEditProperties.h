@@ -159,6 +159,8 @@ public:
                               bool& error) override;
     TcxCustomEditViewDataClass ViewDataClass() const override;
     TcxContainerViewInfoClass ViewInfoClass() const override;
+    // TcxTextEdit.
+    TClass EditClass() const override;
 
     // IcxLocaleFormatListener
     void FormatChanged() override { NotifyFormatChanged(); }

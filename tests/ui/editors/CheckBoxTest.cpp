@@ -9,6 +9,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/Strings.h"
 #include "ui/editors/CheckBoxEdit.h"
+#include "ui/editors/ComboBox.h"
 #include "ui/editors/framework/EditRegistration.h"
 
 namespace {
@@ -414,6 +415,64 @@ TEST(CheckBoxFilter, ComboOfTheTwoTextsAndRegistration) {
                 GetFilterEditsController()->FindHelper(TcxCheckBoxProperties::StaticClass()) != helper);
     CheckBoxUnitInitialize();
     EXPECT_EQ(GetFilterEditsController()->FindHelper(TcxCheckBoxProperties::StaticClass()), helper);
+}
+
+TEST(CheckBoxFilter, TheFilterEditorIsAComboBoxOfTheTwoTexts) {
+    TcxCustomFilterEditHelperClass helper = FilterEditHelperClass<TcxFilterCheckBoxHelper>();
+    ASSERT_EQ(helper->FilterEditorClass(), TcxComboBox::StaticClass());
+    EXPECT_TRUE(helper->KeepsButtons());
+
+    TcxCustomEditDefaultValuesProvider provider;
+    TcxCheckBoxProperties source;
+    source.SetDisplayChecked(L"Yes");
+    source.SetDisplayUnchecked(L"No");
+    source.SetDisplayGrayed(L"Maybe");
+    source.SetValueChecked(Variant(AnsiString("Y")));
+    source.SetValueUnchecked(Variant(AnsiString("N")));
+    source.SetDefaultValuesProvider(&provider);
+    source.SetReadOnly(true);
+
+    std::unique_ptr<TcxCustomEdit> filterEdit = helper->FilterEditorClass()->Create<TcxCustomEdit>();
+    auto* combo = dynamic_cast<TcxComboBox*>(filterEdit.get());
+    ASSERT_NE(combo, nullptr);
+    // Whatever the combo box held before is replaced.
+    combo->Properties()->Items()->Add("stale");
+    combo->Properties()->SetDefaultValuesProvider(&provider);
+    helper->PrepareFilterEditor(combo, &source);
+    TcxComboBoxProperties* prepared = combo->Properties();
+    ASSERT_EQ(prepared->Items()->Count(), 2);
+    EXPECT_EQ(prepared->Items()->Strings(0), "Yes");
+    EXPECT_EQ(prepared->Items()->Strings(1), "No");
+    EXPECT_EQ(prepared->DropDownListStyle(), lsFixedList);
+    EXPECT_EQ(prepared->DefaultValuesProvider(), nullptr);
+    EXPECT_FALSE(prepared->ReadOnly());
+    // The drop-down button stays.
+    ASSERT_EQ(prepared->Buttons()->Count(), 1);
+    EXPECT_EQ(prepared->Buttons()->GetItem(0)->Kind(), bkDown);
+
+    // Values in and out through the combo box: the checked value selects the first item, the
+    // unchecked one the second, anything else none.
+    struct {
+        Variant value;
+        int itemIndex;
+        const wchar_t* text;
+        Variant back;
+    } cases[] = {{Variant(AnsiString("Y")), 0, L"Yes", Variant(AnsiString("Y"))},
+                 {Variant(AnsiString("N")), 1, L"No", Variant(AnsiString("N"))},
+                 {Variant::Null(), -1, L"", Variant::Null()},
+                 {Variant(7), -1, L"", Variant::Null()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(VarToStr(c.value).c_str());
+        helper->PutFilterValue(combo, &source, c.value);
+        EXPECT_EQ(combo->ItemIndex(), c.itemIndex);
+        WideString text;
+        Variant back;
+        helper->ReadFilterValue(combo, &source, text, back);
+        EXPECT_EQ(text, c.text);
+        EXPECT_TRUE(VarSameTypeAndValue(back, c.back)) << VarToStr(back).c_str();
+    }
+    source.SetDefaultValuesProvider(nullptr);
+    prepared->SetDefaultValuesProvider(nullptr);
 }
 
 TEST(CheckBoxMask, MarkIsBlackOnlyWhereCheckedDiffersFromUnchecked) {

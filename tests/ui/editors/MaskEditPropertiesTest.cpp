@@ -207,6 +207,7 @@ TEST(MaskEditProperties, AnIncompleteValueIsInvalidUnlessBlanksAreIgnored) {
         properties.SetEditMask(c.mask);
         properties.SetIgnoreMaskBlank(c.ignoreBlank);
         Variant display = AnsiString(c.text);
+        EXPECT_EQ(properties.IsDisplayValueValid(display), c.valid) << c.mask << " " << c.text;
         AnsiString errorText;
         bool error = false;
         properties.ValidateDisplayValue(display, errorText, nullptr, error);
@@ -223,6 +224,41 @@ TEST(MaskEditProperties, AnIncompleteValueIsInvalidUnlessBlanksAreIgnored) {
     bool error = true;
     properties.ValidateDisplayValue(display, errorText, nullptr, error);
     EXPECT_EQ(errorText, "earlier");
+}
+
+// Properties whose own check refuses one text, to show that validation asks the check even
+// without a mask.
+class TRefusingProperties : public TcxMaskEditProperties {
+public:
+    bool IsDisplayValueValid(const Variant& displayValue) override {
+        return VarToStr(displayValue) != "refused" && TcxMaskEditProperties::IsDisplayValueValid(displayValue);
+    }
+};
+
+TEST(MaskEditProperties, ValidationAsksTheDisplayTextCheckWithOrWithoutAMask) {
+    struct Case {
+        const char* mask;
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"", "refused", false}, {"", "anything", true}, {"", "", true},
+        {"000", "refused", false}, {"000", "12_", false}, {"000", "123", true},
+    };
+    for (const Case& c : cases) {
+        TRefusingProperties properties;
+        properties.SetEditMask(c.mask);
+        Variant display = AnsiString(c.text);
+        AnsiString errorText;
+        bool error = false;
+        properties.ValidateDisplayValue(display, errorText, nullptr, error);
+        EXPECT_EQ(error, !c.valid) << c.mask << " " << c.text;
+        EXPECT_EQ(errorText, c.valid ? AnsiString("Invalid input value. Use escape key to abandon changes")
+                                     : AnsiString("The edit value is invalid"))
+            << c.mask << " " << c.text;
+    }
+    // The base properties take any text.
+    TcxCustomEditProperties plain;
+    EXPECT_TRUE(plain.IsDisplayValueValid(Variant(AnsiString("x"))));
 }
 
 TEST(MaskEditProperties, AssignTakesTheKindAndTheEffectiveMaskAsOnePair) {

@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "ClipboardText.h"
+#include "EditorWindowTest.h"
 #include "tests/ui/core/ControlWindows.h"
 #include "ui/editors/MaskEdit.h"
 #include "ui/editors/framework/Variants.h"
 
 namespace {
-
-int beeps = 0;
-void CountBeep() { ++beeps; }
 
 // A standard mode that notes whether Shift counted as held at each selection refresh.
 std::vector<bool> refreshes;
@@ -52,55 +50,18 @@ protected:
     TClass PropertiesClass() override { return TRecordingProperties::StaticClass(); }
 };
 
-class MaskEditWindowTest : public testing::Test {
+class MaskEditWindowTest : public TEditorWindowTest<TcxMaskEdit> {
 public:
-    THostForm form;
-    std::unique_ptr<TcxMaskEdit> edit;
-    std::unique_ptr<TcxMaskEdit> other; // takes the focus away
-    std::vector<std::string> errors;
-    TcxEditBeepProc savedBeep = nullptr;
-
-    void SetUp() override {
-        beeps = 0;
-        savedBeep = SetEditBeepProc(CountBeep);
-        Application->OnException = [this](const std::exception& e) { errors.push_back(e.what()); };
-        form.Show();
-        SetActiveWindow(form.Handle());
-        PumpMessages();
-        edit = Make(10);
-        other = Make(50);
-    }
-    void TearDown() override {
-        edit.reset();
-        other.reset();
-        Application->OnException = nullptr;
-        SetEditBeepProc(savedBeep);
-    }
-    std::unique_ptr<TcxMaskEdit> Make(int top) {
-        auto made = TcxCustomEdit::CreateWithMode<TcxMaskEdit>(nullptr, false);
-        made->SetBounds(10, top, 150, 24);
-        made->SetParent(&form);
-        made->Handle();
-        return made;
-    }
     void Masked(TcxEditMaskKind kind, const char* mask) {
         edit->Properties()->SetMaskKind(kind);
         edit->Properties()->SetEditMask(mask);
         edit->Properties()->BeepOnError = true;
         Focus(edit.get());
     }
-    void Focus(TcxCustomTextEdit* target) {
-        target->InnerTextEditControl()->SetFocus();
-        PumpMessages();
-    }
-    HWND Inner() { return edit->InnerTextEditControl()->Handle(); }
     void Key(WORD key) {
         SendMessageA(Inner(), WM_KEYDOWN, key, 1);
         if (key == VK_BACK) SendMessageA(Inner(), WM_CHAR, '\b', 1);
         SendMessageA(Inner(), WM_KEYUP, key, 0xC0000001);
-    }
-    void Type(const AnsiString& chars) {
-        for (char ch : chars) SendMessageA(Inner(), WM_CHAR, static_cast<BYTE>(ch), 1);
     }
     void Select(int start, int length) {
         edit->SetSelStart(start);

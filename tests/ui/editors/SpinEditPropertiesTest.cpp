@@ -174,6 +174,47 @@ TEST(SpinEditProperties, TextToValueByType) {
     EXPECT_FALSE(properties.IsEditValueValid(Variant::Null()));
 }
 
+TEST(SpinEditProperties, ADisplayTextMustReadAsANumberBeyondItsMask) {
+    struct Case {
+        TcxSpinEditValueType type;
+        const char* mask;
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {vtInt, "", "", true},         {vtInt, "", "   ", true},     {vtInt, "", "12", true},
+        {vtInt, "", " -12 ", true},    {vtInt, "", "2.5", true},     {vtFloat, "", "1e3", true},
+        {vtFloat, "", "abc", false},   {vtFloat, "", "1e400", false}, {vtInt, "", "12x", false},
+        {vtFloat, "", "1.5.1", false}, {vtInt, "000", "123", true},  {vtInt, "000", "12_", false},
+    };
+    for (const Case& c : cases) {
+        TcxSpinEditProperties properties;
+        properties.SetValueType(c.type);
+        properties.SetEditMask(c.mask);
+        EXPECT_EQ(properties.IsDisplayValueValid(Variant(AnsiString(c.text))), c.valid)
+            << c.mask << " '" << c.text << "'";
+    }
+}
+
+TEST(SpinEditProperties, ValidationOfATextWithoutAnEditorChecksTheNumber) {
+    struct Case {
+        const char* text;
+        bool error;
+        const char* shown;
+    } cases[] = {{"7", false, "7"}, {"15", false, "10"}, {"seven", true, "seven"}, {"", false, "0"}};
+    for (const Case& c : cases) {
+        TcxSpinEditProperties properties;
+        properties.SetValueType(vtInt);
+        properties.SetMinValue(0);
+        properties.SetMaxValue(10);
+        Variant display = AnsiString(c.text);
+        AnsiString errorText;
+        bool error = false;
+        properties.ValidateDisplayValue(display, errorText, nullptr, error);
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(VarToStr(display), c.shown) << c.text;
+    }
+}
+
 struct SpinCase {
     const char* name;
     TcxSpinEditValueType type;

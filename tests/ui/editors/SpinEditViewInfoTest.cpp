@@ -415,4 +415,47 @@ TEST(SpinEditTheme, ThemedButtonsAreTheSpinPartsInTheirStates) {
     EXPECT_EQ(Show(layout.Button(spbIncrement)), Show(RECT{101, 2, 118, 12}));
 }
 
+TEST(SpinEditTheme, NativeSideButtonsAreHalfALineOfTheFontWide) {
+    TScopedThemeSeam seam(true, L"C:\\WINDOWS\\Resources\\Themes\\Luna\\luna.msstyles", L"NormalColor");
+    if (!SpinThemeOpens())
+        GTEST_SKIP()
+            << "the theme library opens no \"Spin\" class in this prefix, so no themed button is drawn";
+    struct Case {
+        const char* name;
+        int height;
+    } cases[] = {{"Tahoma", -11}, {"Arial", -20}, {"Arial", -33}, {"Courier New", -15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.height));
+        TSpinLayout layout(sbpHorzRight, true);
+        layout.style.LookAndFeel().SetNativeStyle(true);
+        layout.style.Font()->SetName(c.name);
+        layout.style.Font()->SetHeight(c.height);
+        TcxSpinEditViewData& data = layout.Calculate();
+        ASSERT_TRUE(layout.info.NativeSpin);
+        // The line height of the font, measured apart from the editor.
+        HFONT font = CreateFontA(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, c.name);
+        HGDIOBJ old = SelectObject(layout.surface.DC(), font);
+        SIZE zg{};
+        GetTextExtentPoint32A(layout.surface.DC(), "Zg", 2, &zg);
+        SelectObject(layout.surface.DC(), old);
+        DeleteObject(font);
+        // H = the content offsets, the "Zg" line and the margins less the native border and 1: for
+        // this single-bordered editor everything but the line comes to 5. W is half of H, rounded
+        // up (odd totals in the second and fourth fonts); a fast button is half as wide again,
+        // rounded up.
+        const int h = 5 + static_cast<int>(zg.cy);
+        const int w = h / 2 + h % 2;
+        const int wf = (w * 3 + 1) / 2; // MulDiv rounds a half up
+        EXPECT_EQ(data.HorzButtonWidth, w) << "line " << zg.cy;
+        EXPECT_EQ(data.FastButtonWidth, wf);
+        const struct {
+            int index, width;
+        } widths[] = {{spbDecrement, w}, {spbIncrement, w}, {spbFastDecrement, wf}, {spbFastIncrement, wf}};
+        for (const auto& b : widths) {
+            const RECT r = layout.Button(b.index);
+            EXPECT_EQ(r.right - r.left, b.width) << "button " << b.index;
+        }
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorWindowTest.h"
 #include "KeysDown.h"
 #include "tests/ui/core/ControlWindows.h"
 #include "platform/core/Filer.h"
@@ -16,55 +17,12 @@
 
 namespace {
 
-int beeps = 0;
-void CountBeep() {
-    ++beeps;
-}
-
-class SpinEditWindowTest : public testing::Test {
+class SpinEditWindowTest : public TEditorWindowTest<TcxSpinEdit> {
 public:
-    THostForm form;
-    std::unique_ptr<TcxSpinEdit> edit;
-    std::unique_ptr<TcxSpinEdit> other; // takes the focus away
-    std::vector<std::string> errors;
-    TcxEditBeepProc savedBeep = nullptr;
-
-    void SetUp() override {
-        beeps = 0;
-        savedBeep = SetEditBeepProc(CountBeep);
-        Application->OnException = [this](const std::exception& e) { errors.push_back(e.what()); };
-        form.Show();
-        SetActiveWindow(form.Handle());
-        PumpMessages();
-        edit = Make(10);
-        other = Make(50);
-    }
-    void TearDown() override {
-        edit.reset();
-        other.reset();
-        Application->OnException = nullptr;
-        SetEditBeepProc(savedBeep);
-    }
-    std::unique_ptr<TcxSpinEdit> Make(int top) {
-        auto made = TcxCustomEdit::CreateWithMode<TcxSpinEdit>(nullptr, false);
-        made->SetAutoSize(false);
-        made->SetBounds(10, top, 150, 24);
-        made->SetParent(&form);
-        made->Handle();
-        return made;
-    }
-    void Focus(TcxCustomTextEdit* target) {
-        target->InnerTextEditControl()->SetFocus();
-        PumpMessages();
-    }
-    HWND Inner() { return edit->InnerTextEditControl()->Handle(); }
+    SpinEditWindowTest() { autoSize = false; }
     void Key(WORD key) {
         SendMessageA(Inner(), WM_KEYDOWN, key, 1);
         SendMessageA(Inner(), WM_KEYUP, key, 0xC0000001);
-    }
-    void Type(const AnsiString& chars) {
-        for (char ch : chars)
-            SendMessageA(Inner(), WM_CHAR, static_cast<BYTE>(ch), 1);
     }
     // The centre of a spin button in the editor's client coordinates.
     TPoint ButtonCentre(int index) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ClipboardText.h"
+#include "EditorWindowTest.h"
 #include "KeysDown.h"
 #include "tests/ui/core/ControlWindows.h"
 #include "tests/ui/core/PaintSurface.h"
@@ -57,36 +58,12 @@ constexpr BYTE guo[] = {0xB9, 0xFA};   // 国
 constexpr BYTE luan[] = {0x8A, 0x61};  // 奱: its trail byte is "a"
 
 
-class TextEditWindowTest : public testing::Test {
+class TextEditWindowTest : public TEditorWindowTest<TTestTextEdit> {
 public:
-    THostForm form;
-    std::unique_ptr<TTestTextEdit> edit;
-    std::unique_ptr<TTestTextEdit> other; // takes the focus away
-
     void SetUp() override {
-        form.Show();
-        SetActiveWindow(form.Handle());
-        PumpMessages();
-        edit = Make(10, false);
-        other = Make(50, false);
+        TEditorWindowTest::SetUp();
         Focus(edit.get());
     }
-    void TearDown() override {
-        edit.reset();
-        other.reset();
-    }
-    std::unique_ptr<TTestTextEdit> Make(int top, bool inplace) {
-        std::unique_ptr<TTestTextEdit> made = TcxCustomEdit::CreateWithMode<TTestTextEdit>(nullptr, inplace);
-        made->SetBounds(10, top, 150, 24);
-        made->SetParent(&form);
-        made->Handle();
-        return made;
-    }
-    void Focus(TcxCustomTextEdit* target) {
-        target->InnerTextEditControl()->SetFocus();
-        PumpMessages();
-    }
-    HWND Inner() { return edit->InnerTextEditControl()->Handle(); }
     void Key(WORD key, bool shift = false, bool ctrl = false) {
         TKeysDown state(shift && ctrl ? std::initializer_list<int>{VK_SHIFT, VK_CONTROL}
                         : shift       ? std::initializer_list<int>{VK_SHIFT}

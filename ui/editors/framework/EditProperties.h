@@ -294,6 +294,8 @@ public:
     virtual unsigned GetSupportedOperations();
     virtual bool IsActivationChar(char) { return false; }
     virtual bool IsEditValueValid(const Variant&) { return true; }
+    // Whether a text the user leaves may become the value; any text in the base.
+    virtual bool IsDisplayValueValid(const Variant&) { return true; }
     virtual bool RemembersEntryValue() { return false; }
     virtual void EditValueToDisplay(const Variant& editValue, Variant& displayValue, bool isFocused);
     virtual void ResetToDefaults();

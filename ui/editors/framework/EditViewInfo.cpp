@@ -621,10 +621,8 @@ void TcxCustomEditViewInfo::DrawButtonFrameFlat(TcxCanvas& canvas, int index, TR
     backgroundRect = contentRect = r;
 }
 
-void TcxCustomEditViewInfo::DrawButtonFrameHotFlat(TcxCanvas& canvas, int index, TRect& backgroundRect,
-                                                   TRect& contentRect, TColor& background, TColor& text) {
-    TcxEditButtonViewInfo* button = Button(index);
-    const TcxEditButtonViewInfoData& data = button->Data;
+void TcxCustomEditViewInfo::GetHotFlatButtonColors(int index, TColor hotText, TColor& background, TColor& text) {
+    const TcxEditButtonViewInfoData& data = Button(index)->Data;
     static const TColor byState[] = {clBtnFace, clBtnFace, clBtnText, clBtnShadow};
     background = data.Transparent ? data.BackgroundColor : byState[data.State];
     if (data.State == ebsDisabled || data.State == ebsNormal)
@@ -632,7 +630,14 @@ void TcxCustomEditViewInfo::DrawButtonFrameHotFlat(TcxCanvas& canvas, int index,
     else if (data.Transparent && data.State == ebsSelected)
         text = clBtnShadow;
     else
-        text = clWindow;
+        text = hotText;
+}
+
+void TcxCustomEditViewInfo::DrawButtonFrameHotFlat(TcxCanvas& canvas, int index, TRect& backgroundRect,
+                                                   TRect& contentRect, TColor& background, TColor& text) {
+    TcxEditButtonViewInfo* button = Button(index);
+    const TcxEditButtonViewInfoData& data = button->Data;
+    GetHotFlatButtonColors(index, clWindow, background, text);
     TRect r = button->Bounds;
     const bool innermost = data.LeftAlignment ? data.LastInGroup : data.FirstInGroup;
     if (innermost) {

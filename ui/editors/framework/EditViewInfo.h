@@ -149,6 +149,8 @@ public:
                                      TColor& background, TColor& text);
     virtual void DrawButtonFrameHotFlat(TcxCanvas& canvas, int index, TRect& backgroundRect, TRect& contentRect,
                                         TColor& background, TColor& text);
+    // The hot-flat button colours by state; a hot or pressed button's text takes hotText.
+    void GetHotFlatButtonColors(int index, TColor hotText, TColor& background, TColor& text);
     virtual void DrawButtonFrameNative(TcxCanvas& canvas, int index, TRect& backgroundRect, TRect& contentRect);
     virtual void DrawButtonFrameSimple(TcxCanvas& canvas, int index, TRect& backgroundRect, TRect& contentRect,
                                        TColor& background, TColor& text);
