@@ -230,10 +230,12 @@ bool TdxPNGImage::KeepPngData(TStream* stream) {
     return true;
 }
 
+bool TdxPNGImage::KeepsPngMemory(const uint8_t* data, size_t size) {
+    return size <= INT32_MAX && DecodesLate(static_cast<int64_t>(size)) && HasPngSignature(data, size);
+}
+
 bool TdxPNGImage::KeepPngMemory(const uint8_t* data, size_t size, std::shared_ptr<const void> keeper) {
-    if (!keeper || size > INT32_MAX || !DecodesLate(static_cast<int64_t>(size)) ||
-        !HasPngSignature(data, size))
-        return false;
+    if (!keeper || !KeepsPngMemory(data, size)) return false;
     KeepPending(data, size, std::move(keeper));
     return true;
 }

@@ -107,6 +107,8 @@ public:
     // resource), checked as a stream read checks it, for a decode on first use without a copy.
     // False, taking nothing, where a stream read would decode at once or the data is no PNG.
     bool KeepPngMemory(const uint8_t* data, size_t size, std::shared_ptr<const void> keeper);
+    // Whether KeepPngMemory would take the bytes with a keeper (before it checks them).
+    static bool KeepsPngMemory(const uint8_t* data, size_t size);
 
 protected:
     void AssignTo(TPersistent* dest) override;

@@ -3,6 +3,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include "platform/graphics/Graphics.h"
 
 namespace {
@@ -35,11 +40,9 @@ const CrcTables& Tables() {
     }();
     return tables;
 }
-} // namespace
-
-uint32_t PngCrc32(const uint8_t* p, size_t size) {
+// The CRC register (the value before the final inversion) carried over size bytes, eight a step.
+uint32_t SlicedCrc(uint32_t c, const uint8_t* p, size_t size) {
     const CrcTables& t = Tables();
-    uint32_t c = 0xFFFFFFFFu;
     for (; size >= 8; p += 8, size -= 8) {
         uint32_t lo = c ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
         c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
@@ -47,7 +50,89 @@ uint32_t PngCrc32(const uint8_t* p, size_t size) {
     }
     for (; size > 0; ++p, --size)
         c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return c;
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+// Below this many bytes the tables are as quick as folding.
+constexpr size_t kFoldingMinimum = 64;
+
+bool ProcessorFolds() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    return (ecx & bit_PCLMUL) && (ecx & bit_SSE4_1);
+}
+
+#define VZ_FOLDING __attribute__((target("pclmul,sse4.1")))
+
+VZ_FOLDING inline __m128i Load(const void* at) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(at));
+}
+
+// x multiplied by the two halves of k, added to next.
+VZ_FOLDING inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
+}
+
+// The CRC register carried over size bytes (at least 64, a multiple of 16) by folding 64 bytes a
+// step with carry-less multiplication, then reducing to 32 bits (Barrett). The constants are powers
+// of x modulo the reflected polynomial, and the polynomial with its quotient for the reduction.
+VZ_FOLDING uint32_t FoldedCrc(uint32_t crc, const uint8_t* p, size_t size) {
+    static const uint64_t k1k2[2] = {0x0154442bd4, 0x01c6e41596};
+    static const uint64_t k3k4[2] = {0x01751997d0, 0x00ccaa009e};
+    static const uint64_t k5k0[2] = {0x0163cd6124, 0};
+    static const uint64_t poly[2] = {0x01db710641, 0x01f7011641};
+    __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = Load(p + 16), x3 = Load(p + 32), x4 = Load(p + 48);
+    __m128i k = Load(k1k2);
+    for (p += 64, size -= 64; size >= 64; p += 64, size -= 64) {
+        x1 = Fold(x1, k, Load(p));
+        x2 = Fold(x2, k, Load(p + 16));
+        x3 = Fold(x3, k, Load(p + 32));
+        x4 = Fold(x4, k, Load(p + 48));
+    }
+    k = Load(k3k4);
+    x1 = Fold(Fold(Fold(x1, k, x2), k, x3), k, x4);
+    for (; size >= 16; p += 16, size -= 16)
+        x1 = Fold(x1, k, Load(p));
+    // 128 bits to 64, then to 32.
+    const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k, 0x10));
+    k = Load(k5k0);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00), _mm_srli_si128(x1, 4));
+    k = Load(poly);
+    __m128i x2r = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10);
+    x2r = _mm_clmulepi64_si128(_mm_and_si128(x2r, low32), k, 0x00);
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2r), 1));
+}
+#undef VZ_FOLDING
+#endif
+} // namespace
+
+uint32_t PngCrc32ByTables(const uint8_t* data, size_t size) {
+    return SlicedCrc(0xFFFFFFFFu, data, size) ^ 0xFFFFFFFFu;
+}
+
+bool PngCrc32Folds() {
+#if defined(__i386__) || defined(__x86_64__)
+    static const bool folds = ProcessorFolds();
+    return folds;
+#else
+    return false;
+#endif
+}
+
+uint32_t PngCrc32(const uint8_t* data, size_t size) {
+    uint32_t c = 0xFFFFFFFFu;
+#if defined(__i386__) || defined(__x86_64__)
+    if (size >= kFoldingMinimum && PngCrc32Folds()) {
+        const size_t folded = size & ~size_t{15};
+        c = FoldedCrc(c, data, folded);
+        data += folded;
+        size -= folded;
+    }
+#endif
+    return SlicedCrc(c, data, size) ^ 0xFFFFFFFFu;
 }
 
 namespace {

@@ -388,7 +388,7 @@ void TdxSkinElement::Render(HDC dc, const TRect& r, int imageIndex, TdxSkinEleme
 
 void TdxSkinElement::DrawEx(TdxSkinCanvas* canvas, const TRect& r, int imageIndex,
                             TdxSkinElementState state) {
-    if (image_->IsEmpty()) {
+    if (Image().IsEmpty()) {
         TRect inner = r;
         for (int kind = 0; borders_ && kind < 4; ++kind) {
             TdxSkinBorder& border = borders_->Items(kind);
@@ -419,7 +419,7 @@ void TdxSkinElement::DrawEx(TdxSkinCanvas* canvas, const TRect& r, int imageInde
 
 void TdxSkinElement::DrawColor(TdxSkinCanvas* canvas, const TRect& r) {
     if (!isColorAssigned_) return;
-    if (!image_->IsEmpty() && image_->Stretch() != smNoResize && !HasAlpha()) return;
+    if (!Image().IsEmpty() && image_->Stretch() != smNoResize && !HasAlpha()) return;
     if (IsEmptyRect(r)) return;
     if (alpha_ == 255)
         canvas->FillRectSolid(r, color_);

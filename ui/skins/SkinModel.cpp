@@ -406,6 +406,27 @@ void TdxSkinImage::Assign(TPersistent* source) {
     SetStretch(other->stretch_);
 }
 
+void TdxSkinImage::TakeRecord(const TRect& margins, TdxSkinImageLayout layout, TdxSkinElementStates states,
+                              TdxSkinStretchMode stretch, TColor gradientBegin, TColor gradientEnd,
+                              TdxSkinGradientMode gradient, const uint8_t* picture, size_t pictureSize,
+                              std::shared_ptr<const void> keeper) {
+    *margins_->GetRectPointer() = margins;
+    imageLayout_ = layout;
+    states_ = states;
+    stretch_ = stretch;
+    gradientBeginColor_ = gradientBegin;
+    gradientEndColor_ = gradientEnd;
+    gradient_ = gradient;
+    if (pictureSize > 0 && !texture_->KeepPngMemory(picture, pictureSize, keeper)) {
+        // GDI+ went since the read: the bytes take the stream road now, as a read would.
+        TMemoryStream stream;
+        stream.WriteBuffer(picture, static_cast<int>(pictureSize));
+        stream.SetPosition(0);
+        texture_->LoadFromStream(&stream);
+    }
+    Dirty = true;
+}
+
 void TdxSkinImage::Changed() {
     Dirty = true;
     if (OnChange) OnChange(this);
@@ -492,9 +513,8 @@ VZ_IMAGE_SETTER(SetStretch, TdxSkinStretchMode, stretch_)
 
 // ---------------------------------------------------------------------------------------------
 TdxSkinElement::TdxSkinElement(TPersistent* owner, const AnsiString& name)
-    : TdxSkinPersistent(owner, name), contentOffset_(this), image_(this), minSize_(this) {
+    : TdxSkinPersistent(owner, name), contentOffset_(this), minSize_(this) {
     auto childChanged = [this](TObject* sender) { ChildChanged(sender); };
-    image_->OnChange = childChanged;
     contentOffset_->OnChange = childChanged;
     minSize_->OnChange = childChanged;
 }
@@ -503,6 +523,20 @@ TdxSkinBorders& TdxSkinElement::MakeBorders() {
     borders_ = std::make_unique<TdxSkinBorders>(this, "Borders");
     borders_->OnChange = [this](TObject* sender) { ChildChanged(sender); };
     return *borders_;
+}
+
+TdxSkinImage& TdxSkinElement::MakeImage() {
+    image_ = std::make_unique<TdxSkinImage>(this);
+    // Making the image is no change of the element: its stamp stays.
+    const uint64_t stamp = Stamp;
+    TImageSource source = std::move(imageSource_);
+    imageSource_ = TImageSource{};
+    image_->TakeRecord(source.Margins, source.Layout, source.States, source.Stretch, source.GradientBegin,
+                       source.GradientEnd, source.Gradient, source.Picture, source.PictureSize,
+                       std::move(source.Keeper));
+    Stamp = stamp;
+    image_->OnChange = [this](TObject* sender) { ChildChanged(sender); };
+    return *image_;
 }
 
 TdxSkinImage& TdxSkinElement::MakeGlyph() {
@@ -530,7 +564,7 @@ void TdxSkinElement::Assign(TPersistent* source) {
     if (auto* other = dynamic_cast<TdxSkinElement*>(source)) {
         BeginUpdate();
         try {
-            image_->Assign(other->image_.get());
+            Image().Assign(&other->Image());
             if (glyph_ || other->glyph_) Glyph().Assign(&other->Glyph());
             SetColor(other->color_);
             SetAlpha(other->alpha_);
@@ -568,7 +602,7 @@ bool TdxSkinElement::Compare(TdxSkinElement* element) {
            element->textColor_ == textColor_ && element->minSize_->SameAs(*minSize_) &&
            element->contentOffset_->SameAs(*contentOffset_) &&
            ((!borders_ && !element->borders_) || Borders().Compare(&element->Borders())) &&
-           CompareProperties(element) && image_->Compare(element->image_.get()) &&
+           CompareProperties(element) && Image().Compare(&element->Image()) &&
            ((!glyph_ && !element->glyph_) || Glyph().Compare(&element->Glyph()));
 }
 
@@ -582,7 +616,7 @@ void TdxSkinElement::GetPath(AnsiString& path) const {
 }
 
 bool TdxSkinElement::HasAlpha() {
-    if (image_->IsEmpty()) return alpha_ < 255;
+    if (Image().IsEmpty()) return alpha_ < 255;
     return image_->Texture().UsesAlpha();
 }
 
@@ -608,7 +642,7 @@ void TdxSkinElement::SetImageCount(int value) {
     value = std::max(value, 1);
     if (imageCount_ == value) return;
     imageCount_ = value;
-    image_->Dirty = true;
+    if (image_) image_->Dirty = true;
     if (glyph_) glyph_->Dirty = true;
     DoChanged();
 }

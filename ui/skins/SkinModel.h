@@ -355,6 +355,12 @@ public:
 
     void ReadFromStream(TStream* stream);
     void WriteToStream(TStream* stream);
+    // Takes the fields a record gave, as ReadFromStream does, and a checked PNG that stays
+    // readable while keeper lives (none: no picture).
+    void TakeRecord(const TRect& margins, TdxSkinImageLayout layout, TdxSkinElementStates states,
+                    TdxSkinStretchMode stretch, TColor gradientBegin, TColor gradientEnd,
+                    TdxSkinGradientMode gradient, const uint8_t* picture, size_t pictureSize,
+                    std::shared_ptr<const void> keeper);
 
     void Clear();
     bool IsEmpty() const;
@@ -473,14 +479,36 @@ public:
     void SetContentOffset(TcxRect* value) { contentOffset_->Assign(value); }
     TdxSkinImage& Glyph() { return glyph_ ? *glyph_ : MakeGlyph(); }
     void SetGlyph(TdxSkinImage* value) { Glyph().Assign(value); }
-    TdxSkinImage& Image() { return *image_; }
-    void SetImage(TdxSkinImage* value) { image_->Assign(value); }
+    // The image too is made on first use where its pack was read from a program's resource: until
+    // then the element keeps the record's fields and a view of its checked picture.
+    TdxSkinImage& Image() { return image_ ? *image_ : MakeImage(); }
+    void SetImage(TdxSkinImage* value) { Image().Assign(value); }
+    bool ImageMade() const { return image_ != nullptr; }
     TcxSize& MinSize() { return *minSize_; }
     void SetMinSize(TcxSize* value) { minSize_->Assign(value); }
 
 private:
     TdxSkinBorders& MakeBorders();
     TdxSkinImage& MakeGlyph();
+    TdxSkinImage& MakeImage();
+    // Reads the image record into imageSource_ when its picture can stay a view of the resident
+    // pack; false, having read nothing, where the image must be read now.
+    bool ReadImageSource(TStream* stream);
+
+    // What the image is made from: a new image's values until a pack gives others.
+    struct TImageSource {
+        TRect Margins{0, 0, 0, 0};
+        TColor GradientBegin = clNone;
+        TColor GradientEnd = clNone;
+        const uint8_t* Picture = nullptr;
+        size_t PictureSize = 0;
+        std::shared_ptr<const void> Keeper;
+        TdxSkinElementStates States = 0;
+        TdxSkinImageLayout Layout = ilHorizontal;
+        TdxSkinStretchMode Stretch = smStretch;
+        TdxSkinGradientMode Gradient = gmHorizontal;
+    };
+    TImageSource imageSource_;
 
     uint8_t alpha_ = 255;
     std::unique_ptr<TdxSkinBorders> borders_;
@@ -491,7 +519,7 @@ private:
     TColor color_ = clDefault;
     TdxSkinInlinePart<TcxRect> contentOffset_;
     std::unique_ptr<TdxSkinImage> glyph_;
-    TdxSkinInlinePart<TdxSkinImage> image_;
+    std::unique_ptr<TdxSkinImage> image_;
     int imageCount_ = 1;
     bool isColorAssigned_ = false;
     TdxSkinInlinePart<TcxSize> minSize_;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "ui/core/PngData.h"
 #include "ui/skins/SkinModel.h"
 
 namespace {
@@ -42,6 +43,32 @@ public:
 private:
     TResidentPack saved_;
 };
+
+// Property classes found by name while one pack is read: nothing registers or unregisters a class
+// during a read, so a name asked again finds what it found before (the registry's search compares
+// every registered class's name ignoring case, for each of a pack's hundreds of properties).
+std::vector<std::pair<AnsiString, TClass>>* foundClasses = nullptr;
+
+class TFoundClassesScope {
+public:
+    TFoundClassesScope() : saved_(std::exchange(foundClasses, &found_)) {}
+    ~TFoundClassesScope() { foundClasses = saved_; }
+    TFoundClassesScope(const TFoundClassesScope&) = delete;
+    TFoundClassesScope& operator=(const TFoundClassesScope&) = delete;
+
+private:
+    std::vector<std::pair<AnsiString, TClass>> found_;
+    std::vector<std::pair<AnsiString, TClass>>* saved_;
+};
+
+TClass FindPropertyClass(const AnsiString& name) {
+    if (foundClasses)
+        for (const auto& [found, aClass] : *foundClasses)
+            if (found == name) return aClass;
+    TClass aClass = FindClass(name);
+    if (foundClasses) foundClasses->emplace_back(name, aClass);
+    return aClass;
+}
 
 // A picture of the resident pack kept as a view of its bytes; false where it takes the stream road.
 bool KeepResidentPicture(TdxPNGImage& texture, TStream* stream, int64_t position, int32_t size) {
@@ -248,7 +275,7 @@ void CheckPackVersion(double version) {
 void TdxSkinPersistent::ReadProperties(TStream* stream) {
     int32_t count = ReadPackInteger(stream);
     for (int32_t i = 0; i < count; ++i) {
-        TClass propertyClass = FindClass(ReadPackString(stream));
+        TClass propertyClass = FindPropertyClass(ReadPackString(stream));
         if (!propertyClass->InheritsFrom(TdxSkinProperty::StaticClass()))
             throw EClassNotFound(Format("Class %s not found", {propertyClass->ClassName()}));
         AnsiString name = ReadPackString(stream);
@@ -294,7 +321,7 @@ void TdxSkinElement::ReadFromStream(TStream* stream, double version) {
         stream->SetPosition(glyphStart);
         Glyph().ReadFromStream(stream);
     }
-    image_->ReadFromStream(stream);
+    if (image_ || !ReadImageSource(stream)) Image().ReadFromStream(stream);
     struct {
         AnsiString Name;
         TColor Color;
@@ -321,13 +348,43 @@ void TdxSkinElement::ReadFromStream(TStream* stream, double version) {
     if (version >= 0.95) ReadProperties(stream);
 }
 
+bool TdxSkinElement::ReadImageSource(TStream* stream) {
+    if (stream != residentPack.Stream || !residentPack.Keeper) return false;
+    const int64_t start = stream->Position();
+    const TImageRecord record = ReadImageRecord(stream, ImageVersion(this));
+    const int64_t position = stream->Position();
+    const auto* picture = static_cast<const uint8_t*>(residentPack.Stream->Memory()) + position;
+    const auto size = static_cast<size_t>(record.PictureSize);
+    if (size > 0 && !TdxPNGImage::KeepsPngMemory(picture, size)) {
+        stream->SetPosition(start);
+        return false;
+    }
+    if (size > 0) CheckPngData(picture, size); // a damaged picture fails where the image's read fails
+    imageSource_.Margins = record.Margins;
+    imageSource_.Layout = record.Layout;
+    imageSource_.States = record.States;
+    imageSource_.Stretch = record.Stretch;
+    if (record.HasGradient) {
+        imageSource_.GradientBegin = record.GradientBegin;
+        imageSource_.GradientEnd = record.GradientEnd;
+        imageSource_.Gradient = record.Gradient;
+    }
+    if (size > 0) {
+        imageSource_.Picture = picture;
+        imageSource_.PictureSize = size;
+        imageSource_.Keeper = residentPack.Keeper;
+    }
+    stream->SetPosition(position + record.PictureSize);
+    return true;
+}
+
 void TdxSkinElement::WriteToStream(TStream* stream, double) {
     WritePackInteger(stream, color_);
     WritePackByte(stream, alpha_);
     WritePackInteger(stream, imageCount_);
     WritePackRect(stream, contentOffset_->Rect());
     Glyph().WriteToStream(stream);
-    image_->WriteToStream(stream);
+    Image().WriteToStream(stream);
     for (int kind = 0; kind < 4; ++kind)
         Borders().Items(kind).WriteToStream(stream);
     WritePackInteger(stream, textColor_);
@@ -379,6 +436,7 @@ void TdxSkinImage::WriteToStream(TStream* stream) {
 
 // ---------------------------------------------------------------------------------------------
 void TdxSkin::ReadPack(TStream* stream) {
+    TFoundClassesScope classes;
     if (!ReadPackHeader(stream, Version)) throw EdxSkin(sdxSkinInvalidStreamFormat);
     Name = ReadPackString(stream);
     CheckPackVersion(Version);

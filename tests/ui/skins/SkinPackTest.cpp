@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <direct.h>
+#include <algorithm>
 #include <functional>
 
 #include "ui/skins/SkinPack.h"
@@ -574,4 +575,98 @@ TEST(SkinPacks, PacksHoldTheValuesTheSkinInfoReads) {
             EXPECT_NE(std::count(classes.begin(), classes.end(), propertyClass->ClassName()), 0)
                 << propertyClass->ClassName();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Packs read from a program's resource: images are made on first use from views of the resource,
+// which hold the module while they live; a damaged picture there fails at the read all the same.
+namespace {
+// A copy of this program with the packs added as "DXSKINS" resources, loaded as a module.
+HMODULE ModuleWithPacks(const std::vector<std::pair<std::string, std::string>>& packs, std::string& path) {
+    char self[MAX_PATH], temp[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    GetTempPathA(MAX_PATH, temp);
+    path = std::string(temp) + "vz-skin-packs-" + std::to_string(GetCurrentProcessId()) + ".exe";
+    if (!CopyFileA(self, path.c_str(), FALSE)) return nullptr;
+    HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
+    if (!update) return nullptr;
+    for (auto& [name, bytes] : packs)
+        UpdateResourceA(update, "DXSKINS", name.c_str(), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                        const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    if (!EndUpdateResourceA(update, FALSE)) return nullptr;
+    return LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+}
+
+std::vector<DWORD> Rendered(TdxSkinElement& element) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 20, -12, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::fill_n(static_cast<DWORD*>(bits), 20 * 12, 0x00336699u);
+    element.Render(dc, TRect{1, 1, 19, 11}, 0, esHot);
+    GdiFlush();
+    std::vector<DWORD> pixels(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + 20 * 12);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+} // namespace
+
+TEST(SkinPacks, ImagesOfAResourcePackAreMadeOnFirstUseAndDrawAsImagesReadAtOnce) {
+    const std::string good = VictimPack();
+    std::string damaged = good;
+    damaged[Find(damaged, "IDAT") + 6] ^= 0x40;
+    std::string path;
+    HMODULE module = ModuleWithPacks({{"VICTIM", good}, {"DAMAGED", damaged}}, path);
+    ASSERT_NE(module, nullptr) << GetLastError();
+
+    // A damaged picture fails at the read with what is wrong, as a stream read fails.
+    try {
+        TdxSkin skin("Damaged", module, true);
+        ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), "PNG image is not valid: the CRC of chunk IDAT");
+    }
+    std::unique_ptr<TMemoryStream> damagedStream = StreamOf(damaged);
+    TdxSkin fromDamagedStream("Damaged");
+    EXPECT_THROW(fromDamagedStream.LoadFromStream(damagedStream.get()), EInvalidGraphic);
+
+    auto resident = std::make_unique<TdxSkin>("victim", module, true);
+    std::unique_ptr<TMemoryStream> stream = StreamOf(good);
+    TdxSkin fromStream("Victim");
+    fromStream.LoadFromStream(stream.get());
+    TdxSkinElement* late = resident->GetGroupByName("Common")->GetElementByName("Target");
+    TdxSkinElement* early = fromStream.GetGroupByName("Common")->GetElementByName("Target");
+    ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(late->ImageMade());
+    EXPECT_TRUE(early->ImageMade());
+    const uint64_t stamp = late->Stamp;
+    // The module stays loaded for the views while the skin lives.
+    FreeLibrary(module);
+    const std::vector<DWORD> drawn = Rendered(*early);
+    EXPECT_LT(std::count(drawn.begin(), drawn.end(), 0x00336699u), 20 * 12 - 100); // the picture shows
+    EXPECT_EQ(Rendered(*late), drawn);
+    EXPECT_TRUE(late->ImageMade());
+    EXPECT_EQ(late->Stamp, stamp); // making the image is no change
+    EXPECT_EQ(late->Image().States(), MakeStates({esNormal, esHot}));
+    EXPECT_EQ(late->Image().FrameSize().cx, 3);
+    EXPECT_TRUE(SameSkins(*resident, fromStream));
+
+    // The decoded image stands alone: the module went with the last view.
+    HMODULE held = nullptr;
+    EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &held));
+
+    // A skin whose images were never made holds the module until it is freed, and then lets it go.
+    module = LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(module, nullptr);
+    resident = std::make_unique<TdxSkin>("victim", module, true);
+    FreeLibrary(module);
+    EXPECT_FALSE(resident->GetGroupByName("Common")->GetElementByName("Target")->ImageMade());
+    EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &held));
+    resident.reset();
+    EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &held));
+    DeleteFileA(path.c_str());
 }
