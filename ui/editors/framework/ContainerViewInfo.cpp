@@ -210,6 +210,8 @@ const char* const DwmEntryPointNames[] = {
 };
 
 struct TDwmBinding {
+    // Set by the unit's start on Windows 6 or later: the library is loaded at the first question.
+    bool wanted = false;
     HMODULE library = nullptr;
     std::map<std::string, FARPROC> entries;
     TGetScrollBarInfoProc getScrollBarInfo = nullptr;
@@ -220,15 +222,29 @@ TDwmBinding& Binding() {
     return binding;
 }
 
+// Loading dwmapi costs every start (a second copy too) milliseconds under Wine, and most runs
+// never ask about composition; so the start only notes that it may be bound.
+TDwmBinding& DwmBinding() {
+    TDwmBinding& binding = Binding();
+    if (!binding.wanted) return binding;
+    binding.wanted = false;
+    binding.library = LoadLibraryA("dwmapi.dll");
+    if (binding.library)
+        for (const char* name : DwmEntryPointNames)
+            binding.entries[name] = GetProcAddress(binding.library, name);
+    return binding;
+}
+
 } // namespace
 
 bool IsDwmLibraryBound() {
-    return Binding().library != nullptr;
+    return DwmBinding().library != nullptr;
 }
 
 FARPROC DwmEntryPoint(const char* name) {
-    auto it = Binding().entries.find(name);
-    return it == Binding().entries.end() ? nullptr : it->second;
+    TDwmBinding& binding = DwmBinding();
+    auto it = binding.entries.find(name);
+    return it == binding.entries.end() ? nullptr : it->second;
 }
 
 FARPROC SetDwmEntryPointForTest(const char* name, FARPROC proc) {
@@ -261,15 +277,12 @@ void DesktopCompositionInitialize() {
     TDwmBinding& binding = Binding();
     DWORD major = 0, minor = 0;
     dxUxTheme::GetWindowsVersion(major, minor);
-    if (major < 6) return;
-    binding.library = LoadLibraryA("dwmapi.dll");
-    if (!binding.library) return;
-    for (const char* name : DwmEntryPointNames)
-        binding.entries[name] = GetProcAddress(binding.library, name);
+    binding.wanted = major >= 6 && !binding.library;
 }
 
 void DesktopCompositionFinalize() {
     TDwmBinding& binding = Binding();
+    binding.wanted = false;
     binding.entries.clear();
     if (binding.library) FreeLibrary(binding.library);
     binding.library = nullptr;

@@ -86,7 +86,8 @@ void AssignFont(TFont& dest, const TFont& source);
 HWND FindTopLevelAncestorWindow(HWND window);
 
 // ---------------------------------------------------------------------------------------------
-// The desktop-composition library and GetScrollBarInfo, bound at unit start.
+// The desktop-composition library, bound at its first use, and GetScrollBarInfo, bound at unit
+// start.
 bool IsDwmCompositionEnabled();
 bool IsDwmLibraryBound();
 // The bound entry point of that name (nullptr when absent); a test may replace one and put the
@@ -98,7 +99,8 @@ using TGetScrollBarInfoProc = BOOL(WINAPI*)(HWND window, LONG objectId, PSCROLLB
 TGetScrollBarInfoProc GetScrollBarInfoProc();
 TGetScrollBarInfoProc SetGetScrollBarInfoProcForTest(TGetScrollBarInfoProc proc);
 
-// Unit start: on Windows 6 or later the composition library and its entry points; unit end frees it.
+// Unit start: on Windows 6 or later the composition library and its entry points, loaded at the
+// first of the questions above; unit end frees it, whether or not it was loaded.
 void DesktopCompositionInitialize();
 void DesktopCompositionFinalize();
 // The container unit's start: GetScrollBarInfo looked up in User32.

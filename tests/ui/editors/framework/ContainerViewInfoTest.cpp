@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 #include "tests/ui/core/PaintSurface.h"
@@ -271,6 +272,41 @@ TEST(DesktopComposition, OnOnlyWhenTheEntryPointWasFoundAndSaysSo) {
     SetDwmEntryPointForTest("DwmIsCompositionEnabled", nullptr);
     EXPECT_FALSE(IsDwmCompositionEnabled());
     SetDwmEntryPointForTest("DwmIsCompositionEnabled", saved);
+}
+
+TEST(DesktopComposition, LibraryLoadsAtTheFirstQuestionOnceAndTheUnitEndFreesIt) {
+    const auto loaded = [] { return GetModuleHandleA("dwmapi.dll") != nullptr; };
+    DesktopCompositionFinalize();
+    ASSERT_FALSE(loaded()) << "something else holds the composition library";
+    // The end frees it whether or not anything asked.
+    DesktopCompositionInitialize();
+    EXPECT_FALSE(loaded());
+    DesktopCompositionFinalize();
+    EXPECT_FALSE(loaded());
+    using TQuestion = std::function<void()>;
+    const std::pair<const char*, TQuestion> questions[] = {
+        {"bound", [] { IsDwmLibraryBound(); }},
+        {"composition", [] { IsDwmCompositionEnabled(); }},
+        {"entry point", [] { DwmEntryPoint("DwmGetWindowAttribute"); }},
+    };
+    for (const auto& [what, ask] : questions) {
+        SCOPED_TRACE(what);
+        DesktopCompositionInitialize();
+        EXPECT_FALSE(loaded());
+        ask();
+        EXPECT_TRUE(loaded());
+        EXPECT_TRUE(IsDwmLibraryBound());
+        // Found by name in the library the first question loaded, and loaded only once.
+        HMODULE library = GetModuleHandleA("dwmapi.dll");
+        EXPECT_EQ(DwmEntryPoint("DwmIsCompositionEnabled"), GetProcAddress(library, "DwmIsCompositionEnabled"));
+        EXPECT_EQ(DwmEntryPoint("NoSuchEntry"), nullptr);
+        DesktopCompositionFinalize();
+        EXPECT_FALSE(loaded());
+        // A question after the end loads nothing.
+        EXPECT_FALSE(IsDwmLibraryBound());
+        EXPECT_FALSE(loaded());
+    }
+    DesktopCompositionInitialize();
 }
 
 TEST(DesktopComposition, NothingIsBoundBeforeVersionSix) {
