@@ -1,8 +1,9 @@
 // A combo box of 100,000 items (ASCII and Chinese): opening its list (the row heights, the widest
 // item, the list window made, filled, sized and painted) and one typed character that searches
-// the open list for an item near its end. The baseline is the best plain way to do the same: a
-// native LISTBOX filled by LB_ADDSTRING, measured by GetTextExtentPoint32 per item, sized by
-// LB_GETITEMHEIGHT, painted, and searched by LB_FINDSTRING with LB_SETCURSEL.
+// the list, open in its popup, for an item near its end, after the characters before it were
+// typed. The baseline is the best plain way to do the same: a native LISTBOX filled by
+// LB_ADDSTRING, measured by GetTextExtentPoint32 per item, sized by LB_GETITEMHEIGHT, painted, and
+// searched by LB_FINDSTRING with LB_SETCURSEL from the item the shorter prefix found.
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         const std::string prefix = target;
 
         std::unique_ptr<TcxComboBox> combo;
+        long found = -1; // the item the last keystroke found
         HWND native = nullptr;
         auto makeCombo = [&] {
             combo = TcxCustomEdit::CreateWithMode<TcxComboBox>(nullptr, false);
@@ -121,27 +123,44 @@ int main(int argc, char** argv) {
         auto search = [&] {
             if (!combo) open();
             combo->InnerTextEditControl()->SetFocus();
-            combo->SetText(prefix.substr(0, prefix.size() - 1));
-            combo->SetSelStart(static_cast<int>(prefix.size()) - 1);
+            // The list open in its popup before the key: the keystroke searches, it does not open.
+            if (!combo->DroppedDown()) {
+                combo->SetDroppedDown(true);
+                Pump();
+            }
+            // What the keys before it leave: the prefix but its last character typed, completed
+            // to the first item it starts, that item highlighted and shown.
+            combo->SetText("");
             HWND inner = combo->InnerTextEditControl()->Handle();
+            for (size_t i = 0; i + 1 < prefix.size(); ++i)
+                SendMessageA(inner, WM_CHAR, static_cast<BYTE>(prefix[i]), 1);
+            Pump();
             const auto start = std::chrono::steady_clock::now();
             SendMessageA(inner, WM_CHAR, static_cast<BYTE>(prefix.back()), 1);
             UpdateWindow(combo->ListBox()->Handle());
             const double seconds = BenchSeconds(start);
             sink = combo->ComboLookupData()->ItemIndex();
+            found = static_cast<long>(sink);
             return seconds;
         };
         auto nativeSearch = [&] {
             if (!native) nativeOpen();
             ShowWindow(native, SW_SHOWNA);
+            // As the keys before it leave the list: the prefix but its last character found.
+            const std::string typed = prefix.substr(0, prefix.size() - 1);
+            SendMessageA(native, LB_SETCURSEL,
+                         static_cast<WPARAM>(SendMessageA(native, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                          reinterpret_cast<LPARAM>(typed.c_str()))),
+                         0);
+            UpdateWindow(native);
             const auto start = std::chrono::steady_clock::now();
-            const LRESULT found = SendMessageA(native, LB_FINDSTRING, static_cast<WPARAM>(-1),
+            const LRESULT match = SendMessageA(native, LB_FINDSTRING, static_cast<WPARAM>(-1),
                                                reinterpret_cast<LPARAM>(prefix.c_str()));
-            SendMessageA(native, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+            SendMessageA(native, LB_SETCURSEL, static_cast<WPARAM>(match), 0);
             UpdateWindow(native);
             const double seconds = BenchSeconds(start);
             ShowWindow(native, SW_HIDE);
-            sink = static_cast<long>(found);
+            sink = static_cast<long>(match);
             return seconds;
         };
         std::vector<BenchPhase> phases{{"LISTBOX fill", nativeOpen, "", {}},
@@ -151,7 +170,7 @@ int main(int argc, char** argv) {
         RunRounds(phases, Rounds);
         std::printf("%s items\n", stem[0] == 'i' ? "ASCII" : "Chinese");
         PrintRounds(phases);
-        std::printf("  found item %ld\n", static_cast<long>(combo->ComboLookupData()->ItemIndex()));
+        std::printf("  the keystroke found item %ld\n", found);
         combo.reset();
         if (native) DestroyWindow(native);
         native = nullptr;
