@@ -67,6 +67,10 @@ TClass TcxCustomComboBoxProperties::PopupWindowClass() {
     return TcxComboBoxPopupWindow::StaticClass();
 }
 
+TClass TcxCustomComboBoxProperties::EditClass() const {
+    return TcxComboBox::StaticClass();
+}
+
 TcxCustomEditViewDataClass TcxCustomComboBoxProperties::ViewDataClass() const {
     return TcxCustomComboBoxViewData::Class();
 }

@@ -56,6 +56,7 @@ public:
     TClass PopupWindowClass() override;
     bool OpensOnTextClick() override { return dropDownListStyle_ == lsFixedList; }
     TcxCustomEditViewDataClass ViewDataClass() const override;
+    TClass EditClass() const override; // TcxComboBox
     TcxContainerViewInfoClass ViewInfoClass() const override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/editors/DropDownEdit.h"
 #include "ui/editors/DropDownEditPopup.h"
 #include "ui/editors/DropDownEditViewData.h"
 #include "ui/editors/framework/EditButtons.h"
@@ -142,6 +143,10 @@ void TcxCustomDropDownEditProperties::Assign(TPersistent* source) {
     OnPopup = other->OnPopup;
     OnFinalizePopup = other->OnFinalizePopup;
     NotifyChanged();
+}
+
+TClass TcxCustomDropDownEditProperties::EditClass() const {
+    return TcxCustomDropDownEdit::StaticClass();
 }
 
 TcxCustomEditViewDataClass TcxCustomDropDownEditProperties::ViewDataClass() const {

@@ -78,6 +78,7 @@ public:
     void Assign(TPersistent* source) override;
     void NotifyChanged() override;
     TcxCustomEditViewDataClass ViewDataClass() const override;
+    TClass EditClass() const override; // TcxCustomDropDownEdit
 
 private:
     // Makes the drop-down button's kind follow its glyph.

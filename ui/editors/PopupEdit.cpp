@@ -157,3 +157,7 @@ void TcxCustomPopupEdit::Forget(TComponent* component) {
 TcxPopupEditProperties* TcxPopupEdit::Properties() {
     return static_cast<TcxPopupEditProperties*>(GetEffectiveProperties());
 }
+
+TClass TcxCustomPopupEditProperties::EditClass() const {
+    return TcxPopupEdit::StaticClass();
+}

@@ -19,6 +19,7 @@ public:
     bool PopupTakesFocus() override { return true; }
     TClass PopupWindowClass() override;
     void Assign(TPersistent* source) override;
+    TClass EditClass() const override; // TcxPopupEdit
 
 protected:
     void HandleFreeNotification(TComponent* component) override;

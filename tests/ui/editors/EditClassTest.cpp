@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "ui/editors/CheckBoxEdit.h"
+#include "ui/editors/ComboBox.h"
+#include "ui/editors/PopupEdit.h"
 #include "ui/editors/MaskEdit.h"
 #include "ui/editors/ProgressBarEdit.h"
 #include "ui/editors/SpinEdit.h"
@@ -23,6 +25,8 @@ TEST(EditClass, SettingsNameTheirOwnEditor) {
         {TcxSpinEditProperties::StaticClass(), TcxSpinEdit::StaticClass()},
         {TcxCheckBoxProperties::StaticClass(), TcxCheckBox::StaticClass()},
         {TcxProgressBarProperties::StaticClass(), TcxProgressBar::StaticClass()},
+        {TcxComboBoxProperties::StaticClass(), TcxComboBox::StaticClass()},
+        {TcxPopupEditProperties::StaticClass(), TcxPopupEdit::StaticClass()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.properties->ClassName().c_str());
