@@ -4,6 +4,8 @@
 #include "data/memory/FieldDescs.h"
 #include "support/PostgresServer.h"
 
+#include <utility>
+
 namespace {
 
 std::unique_ptr<TODBCConnection> PgConnect(bool admin = false, const std::string& options = "") {
@@ -29,6 +31,46 @@ std::unique_ptr<EODBCError> ErrorOf(TODBCConnection& connection, const std::stri
         return std::make_unique<EODBCError>(e);
     }
     return nullptr;
+}
+
+// The driver's server-side preparation option as the connection has it now.
+SQLULEN ServerPrepareOption(TODBCConnection& connection) {
+    SQLULEN value = 99;
+    EXPECT_TRUE(SQL_SUCCEEDED(connection.Cli()->SQLGetConnectAttr(
+        connection.ConnectionHandle(), TODBCConnection::PsqlServerSidePrepareAttr, &value, 0, nullptr)));
+    return static_cast<SQLUINTEGER>(value);
+}
+
+TEST(PostgresConnection, StatementsWithoutParametersLeaveTheServerPrepareOptionAsItWas) {
+    for (auto [options, expected] : {std::pair<std::string, SQLULEN>{"", 1}, {";UseServerSidePrepare=0", 0}}) {
+        SCOPED_TRACE(options);
+        auto connection = PgConnect(false, options);
+        ASSERT_TRUE(connection->PreparesOnServer());
+        ASSERT_EQ(expected, ServerPrepareOption(*connection));
+        // Without parameters, with one, and a statement the server refuses: the option is back
+        // after each, and the values come as the server gives them.
+        TODBCCommand plain;
+        plain.SetConnection(connection.get());
+        plain.SetSQL("SELECT 6 * 7, 'x'::varchar(4), DATE '2024-02-29', 12.5::numeric(6,2)");
+        plain.Prepare();
+        EXPECT_EQ(expected, ServerPrepareOption(*connection));
+        plain.Execute();
+        plain.Unprepare();
+        TODBCCommand withParam;
+        withParam.SetConnection(connection.get());
+        withParam.SetSQL("SELECT :n + 1");
+        ASSERT_EQ(1, withParam.ParamCount());
+        withParam.GetParam(0)->SetDataType(tcInt32);
+        withParam.GetParam(0)->SetParamType(pdInput);
+        withParam.GetParam(0)->SetValue(41);
+        withParam.Prepare();
+        EXPECT_EQ(expected, ServerPrepareOption(*connection));
+        withParam.Execute();
+        withParam.Unprepare();
+        EXPECT_NE(nullptr, ErrorOf(*connection, "SELECT * FROM vz_no_such_table"));
+        EXPECT_EQ(expected, ServerPrepareOption(*connection));
+        EXPECT_EQ("42", QueryValue(*connection, "SELECT 6 * 7"));
+    }
 }
 
 TEST(PostgresConnection, RoleWhosePasswordHoldsASemicolonConnects) {
