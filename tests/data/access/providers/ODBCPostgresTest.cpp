@@ -4,7 +4,9 @@
 #include "data/memory/FieldDescs.h"
 #include "support/PostgresServer.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,41 @@ TEST(PostgresConnection, StatementsWithoutParametersLeaveTheServerPrepareOptionA
         EXPECT_EQ(expected, ServerPrepareOption(*connection));
         EXPECT_EQ("42", QueryValue(*connection, "SELECT 6 * 7"));
     }
+}
+
+// Prepares and runs a statement with one integer parameter straight through the driver, keeping
+// the statement; answers the number of statements the session holds prepared on the server.
+int ServerPreparedAfterOneMore(TODBCConnection& connection, std::vector<SQLHSTMT>& kept) {
+    TODBCCli* cli = connection.Cli();
+    SQLHSTMT stmt = nullptr;
+    cli->SQLAllocHandle(SQL_HANDLE_STMT, connection.ConnectionHandle(), &stmt);
+    SQLINTEGER n = 41;
+    SQLLEN ind = 0;
+    cli->SQLPrepare(stmt, (SQLCHAR*)"SELECT ? + 1", SQL_NTS);
+    cli->SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &n, 0, &ind);
+    EXPECT_TRUE(SQL_SUCCEEDED(cli->SQLExecute(stmt)));
+    cli->SQLCloseCursor(stmt);
+    kept.push_back(stmt);
+    return std::stoi(QueryValue(connection, "SELECT count(*) FROM pg_prepared_statements"));
+}
+
+TEST(PostgresConnection, AStatementPreparedByTheDriverLeavesTheNextOnesToTheServer) {
+    auto connection = PgConnect();
+    std::vector<SQLHSTMT> kept;
+    const int first = ServerPreparedAfterOneMore(*connection, kept);
+    TODBCCommand plain;
+    plain.SetConnection(connection.get());
+    plain.SetSQL("SELECT 1");
+    plain.Prepare();
+    plain.Execute();
+    // The statement without parameters, still prepared, holds nothing on the server.
+    EXPECT_EQ(std::to_string(first), QueryValue(*connection, "SELECT count(*) FROM pg_prepared_statements"));
+    plain.Unprepare();
+    const int second = ServerPreparedAfterOneMore(*connection, kept);
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(first + 1, second);
+    for (SQLHSTMT stmt : kept)
+        connection->Cli()->SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
 TEST(PostgresConnection, RoleWhosePasswordHoldsASemicolonConnects) {
