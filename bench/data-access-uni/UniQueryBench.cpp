@@ -14,6 +14,7 @@
 //               SQLNumResultCols, SQLExecute (psqlODBC answers a prepared statement slower);
 //   plainPrep25 the same fetching 25 rows a call, as FetchRows 25 asks;
 //   plainPrepX  SQLPrepare and SQLExecute without SQLNumResultCols between them;
+//   plainPrepOff (postgres) plainPrep with psqlODBC's server-side preparation off for the statement;
 //   uni500      TUniQuery at FetchRows 500;
 //   uniDir      TUniQuery with UniDirectional, Open and Next to the end, every field read
 //               (no rows kept), beside plainRead: the plain limit reading the same values into
@@ -115,7 +116,10 @@ struct PlainRow {
 // copyOut: values land in the C types the dataset hands out (text copied, date as a day number).
 // How the statement runs: SQLExecDirect; or SQLPrepare, SQLNumResultCols and SQLExecute, the calls
 // the record set makes; or SQLPrepare and SQLExecute without asking for the columns in between.
-enum class Run { Direct, Prepared, PreparedUndescribed };
+// PreparedOff: Prepared with psqlODBC's connection option for server-side preparation
+// (driver attribute 65540) switched off around SQLPrepare alone.
+enum class Run { Direct, Prepared, PreparedUndescribed, PreparedOff };
+constexpr SQLINTEGER PgServerSidePrepare = 65540;
 
 Check Plain(TODBCConnection& c, PlainShape shape, bool copyOut, Run run = Run::Direct) {
     TODBCCli* cli = c.Cli();
@@ -134,11 +138,19 @@ Check Plain(TODBCConnection& c, PlainShape shape, bool copyOut, Run run = Run::D
     cli->SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(bindType), 0);
     cli->SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(n)), 0);
     cli->SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLRETURN offSet = SQL_ERROR;
+    if (run == Run::PreparedOff)
+        offSet = cli->SQLSetConnectAttr(c.ConnectionHandle(), PgServerSidePrepare, reinterpret_cast<SQLPOINTER>(0), 0);
     if (run != Run::Direct) {
         cli->SQLPrepare(stmt, (SQLCHAR*)Select, SQL_NTS);
+        // The driver chooses how to run the statement when it is prepared.
+        if (SQL_SUCCEEDED(offSet))
+            cli->SQLSetConnectAttr(c.ConnectionHandle(), PgServerSidePrepare, reinterpret_cast<SQLPOINTER>(1), 0);
         SQLSMALLINT cols = 0;
-        if (run == Run::Prepared) cli->SQLNumResultCols(stmt, &cols);
+        if (run != Run::PreparedUndescribed) cli->SQLNumResultCols(stmt, &cols);
         cli->SQLExecute(stmt);
+        if (run == Run::PreparedOff && !SQL_SUCCEEDED(offSet))
+            std::fprintf(stderr, "the driver refuses attribute %d\n", static_cast<int>(PgServerSidePrepare));
     } else
         cli->SQLExecDirect(stmt, (SQLCHAR*)Select, SQL_NTS);
     if (shape.rowWise) {
@@ -400,6 +412,7 @@ int main(int argc, char** argv) {
         phases.push_back({"plainPrep", prepared("plainPrep", best, Run::Prepared), "plain", {}});
         phases.push_back({"plainPrep25", prepared("plainPrep25", {25, best.rowWise}, Run::Prepared), "plain", {}});
         phases.push_back({"plainPrepX", prepared("plainPrepX", best, Run::PreparedUndescribed), "plain", {}});
+        if (postgres) phases.push_back({"plainPrepOff", prepared("plainPrepOff", best, Run::PreparedOff), "plain", {}});
         phases.push_back({"uni500", queryOpen("uni500", 500), "plain", {}});
         phases.push_back({"plainRead", plain("plainRead", true), "", {}});
         phases.push_back({"uniDir",

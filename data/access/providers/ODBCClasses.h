@@ -221,6 +221,12 @@ public:
     uint16_t ODBCVersion() const { return odbcVersion_; }
     int IdentifierCase() const { return identCase_; }
 
+    // psqlODBC, which prepares statements on the server unless its connection option says
+    // otherwise; the option is read when a statement is prepared. The driver's name is asked at
+    // the first question, not while connecting.
+    bool PreparesOnServer();
+    static constexpr SQLINTEGER PsqlServerSidePrepareAttr = 65540;
+
     bool UseUnicode = false;
     int ConnectionTimeout = 0;
     TDSNType DSNType = ntAuto;
@@ -233,6 +239,7 @@ protected:
     SQLHDBC hdbc_ = nullptr;
     uint16_t odbcVersion_ = 0;
     int identCase_ = icMixed;
+    int preparesOnServer_ = -1; // not asked yet
     std::unique_ptr<TCRRecordSet> internalRecordSet_;
     AnsiString cachedCatalog_;
     AnsiString cachedSchema_;

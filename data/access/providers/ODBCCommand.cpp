@@ -65,8 +65,23 @@ void TODBCCommand::Prepare() {
 void TODBCCommand::InternalPrepare() {
     if (Trim(finalSQL_).empty()) throw Exception("No SQL statement provided");
     AnsiString text = odbcConnection_->SupportsComments() ? finalSQL_ : RemoveComments(finalSQL_);
-    Check(GetCli()->SQLPrepare(stmt_, reinterpret_cast<SQLCHAR*>(text.data()),
-                               static_cast<SQLINTEGER>(text.size())));
+    TODBCCli* cli = GetCli();
+    // psqlODBC reads the rows of a statement prepared on the server about half as fast as those
+    // of one it prepares itself (100,000 rows: 1.9x the time). A statement without parameters
+    // gains nothing from the server's preparation: the driver prepares it, with the same
+    // results; statements with parameters keep the connection's choice, on which their
+    // parameter handling depends. The option is the connection's: it is set back at once.
+    const SQLHDBC hdbc = odbcConnection_->ConnectionHandle();
+    const SQLINTEGER option = TODBCConnection::PsqlServerSidePrepareAttr;
+    SQLULEN onServer = 0;
+    const bool byDriver = params_.Count() == 0 && odbcConnection_->PreparesOnServer() &&
+                          SQL_SUCCEEDED(cli->SQLGetConnectAttr(hdbc, option, &onServer, 0, nullptr)) &&
+                          static_cast<SQLUINTEGER>(onServer) != 0 &&
+                          SQL_SUCCEEDED(cli->SQLSetConnectAttr(hdbc, option, IntPointer(0), 0));
+    const SQLRETURN r =
+        cli->SQLPrepare(stmt_, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    if (byDriver) cli->SQLSetConnectAttr(hdbc, option, IntPointer(static_cast<SQLUINTEGER>(onServer)), 0);
+    Check(r);
 }
 
 void TODBCCommand::Unprepare() {

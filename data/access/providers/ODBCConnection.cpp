@@ -2,6 +2,9 @@
 #include "data/access/providers/ODBCClasses.h"
 #include "data/access/providers/ODBCRecordSet.h"
 
+#include <cstring>
+#include <string_view>
+
 int TODBCSQLInfo::IdentCase() const {
     return Connection ? Connection->IdentifierCase() : icMixed;
 }
@@ -123,6 +126,7 @@ void TODBCConnection::ReadDriverInfo() {
     AnsiString minor = dot == AnsiString::npos ? AnsiString() : version.substr(dot + 1);
     int ma = StrToIntDef(Trim(major), 0), mi = StrToIntDef(Trim(minor), 0);
     odbcVersion_ = static_cast<uint16_t>(ma * 256 + mi);
+    preparesOnServer_ = -1;
 
     SQLUSMALLINT identCase = 0;
     Check(cli_->SQLGetInfo(hdbc_, SQL_IDENTIFIER_CASE, &identCase, sizeof identCase, nullptr));
@@ -141,9 +145,21 @@ void TODBCConnection::ReadDriverInfo() {
     }
 }
 
+bool TODBCConnection::PreparesOnServer() {
+    if (preparesOnServer_ < 0 && hdbc_) {
+        char driver[256] = {};
+        SQLSMALLINT length = 0;
+        preparesOnServer_ =
+            SQL_SUCCEEDED(cli_->SQLGetInfo(hdbc_, SQL_DRIVER_NAME, driver, sizeof driver, &length)) &&
+            AnsiSameText(std::string_view(driver, strnlen(driver, sizeof driver)).substr(0, 8), "psqlodbc");
+    }
+    return preparesOnServer_ > 0;
+}
+
 void TODBCConnection::Disconnect() {
     if (!connected_) return;
     connected_ = false;
+    preparesOnServer_ = -1;
     // A borrowed handle belongs to the connection that lent it: clear it only.
     if (!nativeConnection_) {
         hdbc_ = nullptr;

@@ -4,6 +4,10 @@
 #include "data/memory/FieldDescs.h"
 #include "support/PostgresServer.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::unique_ptr<TODBCConnection> PgConnect(bool admin = false, const std::string& options = "") {
@@ -29,6 +33,81 @@ std::unique_ptr<EODBCError> ErrorOf(TODBCConnection& connection, const std::stri
         return std::make_unique<EODBCError>(e);
     }
     return nullptr;
+}
+
+// The driver's server-side preparation option as the connection has it now.
+SQLULEN ServerPrepareOption(TODBCConnection& connection) {
+    SQLULEN value = 99;
+    EXPECT_TRUE(SQL_SUCCEEDED(connection.Cli()->SQLGetConnectAttr(
+        connection.ConnectionHandle(), TODBCConnection::PsqlServerSidePrepareAttr, &value, 0, nullptr)));
+    return static_cast<SQLUINTEGER>(value);
+}
+
+TEST(PostgresConnection, StatementsWithoutParametersLeaveTheServerPrepareOptionAsItWas) {
+    for (auto [options, expected] : {std::pair<std::string, SQLULEN>{"", 1}, {";UseServerSidePrepare=0", 0}}) {
+        SCOPED_TRACE(options);
+        auto connection = PgConnect(false, options);
+        ASSERT_TRUE(connection->PreparesOnServer());
+        ASSERT_EQ(expected, ServerPrepareOption(*connection));
+        // Without parameters, with one, and a statement the server refuses: the option is back
+        // after each, and the values come as the server gives them.
+        TODBCCommand plain;
+        plain.SetConnection(connection.get());
+        plain.SetSQL("SELECT 6 * 7, 'x'::varchar(4), DATE '2024-02-29', 12.5::numeric(6,2)");
+        plain.Prepare();
+        EXPECT_EQ(expected, ServerPrepareOption(*connection));
+        plain.Execute();
+        plain.Unprepare();
+        TODBCCommand withParam;
+        withParam.SetConnection(connection.get());
+        withParam.SetSQL("SELECT :n + 1");
+        ASSERT_EQ(1, withParam.ParamCount());
+        withParam.GetParam(0)->SetDataType(tcInt32);
+        withParam.GetParam(0)->SetParamType(pdInput);
+        withParam.GetParam(0)->SetValue(41);
+        withParam.Prepare();
+        EXPECT_EQ(expected, ServerPrepareOption(*connection));
+        withParam.Execute();
+        withParam.Unprepare();
+        EXPECT_NE(nullptr, ErrorOf(*connection, "SELECT * FROM vz_no_such_table"));
+        EXPECT_EQ(expected, ServerPrepareOption(*connection));
+        EXPECT_EQ("42", QueryValue(*connection, "SELECT 6 * 7"));
+    }
+}
+
+// Prepares and runs a statement with one integer parameter straight through the driver, keeping
+// the statement; answers the number of statements the session holds prepared on the server.
+int ServerPreparedAfterOneMore(TODBCConnection& connection, std::vector<SQLHSTMT>& kept) {
+    TODBCCli* cli = connection.Cli();
+    SQLHSTMT stmt = nullptr;
+    cli->SQLAllocHandle(SQL_HANDLE_STMT, connection.ConnectionHandle(), &stmt);
+    SQLINTEGER n = 41;
+    SQLLEN ind = 0;
+    cli->SQLPrepare(stmt, (SQLCHAR*)"SELECT ? + 1", SQL_NTS);
+    cli->SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &n, 0, &ind);
+    EXPECT_TRUE(SQL_SUCCEEDED(cli->SQLExecute(stmt)));
+    cli->SQLCloseCursor(stmt);
+    kept.push_back(stmt);
+    return std::stoi(QueryValue(connection, "SELECT count(*) FROM pg_prepared_statements"));
+}
+
+TEST(PostgresConnection, AStatementPreparedByTheDriverLeavesTheNextOnesToTheServer) {
+    auto connection = PgConnect();
+    std::vector<SQLHSTMT> kept;
+    const int first = ServerPreparedAfterOneMore(*connection, kept);
+    TODBCCommand plain;
+    plain.SetConnection(connection.get());
+    plain.SetSQL("SELECT 1");
+    plain.Prepare();
+    plain.Execute();
+    // The statement without parameters, still prepared, holds nothing on the server.
+    EXPECT_EQ(std::to_string(first), QueryValue(*connection, "SELECT count(*) FROM pg_prepared_statements"));
+    plain.Unprepare();
+    const int second = ServerPreparedAfterOneMore(*connection, kept);
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(first + 1, second);
+    for (SQLHSTMT stmt : kept)
+        connection->Cli()->SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
 TEST(PostgresConnection, RoleWhosePasswordHoldsASemicolonConnects) {
