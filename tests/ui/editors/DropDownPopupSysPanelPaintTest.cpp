@@ -150,12 +150,14 @@ TEST(DropDownPopupSysPanel, ThePanelHeightTakesTheThemedCloseButtonAndSizeGrip) 
         bool native, closeButton, sizeable;
         int asked;
         int expected;
+        bool skin = false;
     } cases[] = {
         {"plain", false, true, true, 0, 6},
         {"native", true, true, true, 0, std::max<int>({6, close.cy, grip.cy})},
         {"native without close button", true, false, true, 0, std::max<int>(6, grip.cy)},
         {"native, not sizeable", true, true, false, 0, std::max<int>(6, close.cy)},
         {"native, a larger height asked for", true, true, true, 60, 60},
+        {"native under a skin, which comes first", true, true, true, 0, 6, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +167,7 @@ TEST(DropDownPopupSysPanel, ThePanelHeightTakesTheThemedCloseButtonAndSizeGrip) 
         info.ShowCloseButton = c.closeButton;
         info.Sizeable = c.sizeable;
         info.MinSysPanelHeight = c.asked;
+        if (c.skin) info.SkinPainter = &TPopupProbePainter::Instance();
         EXPECT_EQ(info.GetSysPanelHeight(), c.expected);
     }
 }
