@@ -77,7 +77,7 @@ int TcxCustomEditPopupWindowViewInfo::GetClientExtent() {
 int TcxCustomEditPopupWindowViewInfo::GetSysPanelHeight() {
     if (!SysPanel) return 0;
     int height = std::max({GetSystemMetric(SM_CYHSCROLL), GetSystemMetric(SM_CYSIZE), MinSysPanelHeight});
-    if (NativeStyle) {
+    if (NativeStyle && !SkinPainter) {
         TSize size;
         if (ShowCloseButton && ThemedCloseButtonSize(size)) height = std::max<int>(height, size.cy);
         if (Sizeable && ThemedSizeGripSize(size)) height = std::max<int>(height, size.cy);
@@ -155,7 +155,7 @@ void TcxCustomEditPopupWindowViewInfo::Calculate(const TRect& bounds) {
             TSize size{room - 4, room - 4};
             TSize themed;
             // The themed button keeps its own size, as far as the panel holds it.
-            if (NativeStyle && ThemedCloseButtonSize(themed))
+            if (NativeStyle && !SkinPainter && ThemedCloseButtonSize(themed))
                 size = TSize{std::min<int>(themed.cx, room), std::min<int>(themed.cy, room)};
             size.cx = std::max<LONG>(size.cx, 0);
             size.cy = std::max<LONG>(size.cy, 0);
@@ -396,7 +396,7 @@ TSize TcxCustomEditPopupWindow::GetMinSize() {
     if (Sizeable && SysPanel) {
         int closeWidth = ShowCloseButton ? std::max(0, info.SysPanelHeight - 4) : 0;
         TSize themed;
-        if (ShowCloseButton && NativeStyle && info.ThemedCloseButtonSize(themed))
+        if (ShowCloseButton && NativeStyle && !info.SkinPainter && info.ThemedCloseButtonSize(themed))
             closeWidth = std::min<int>(themed.cx, std::max(0, info.SysPanelHeight - 1));
         size.cx = std::max<LONG>(size.cx, closeWidth + info.ScrollBarSize + 10);
     }

@@ -10,13 +10,8 @@
 #include "ui/core/ControlServices.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/WindowServices.h"
+#include "tests/ui/core/RectOperators.h"
 
-inline bool operator==(const RECT& a, const RECT& b) {
-    return EqualRect(&a, &b) != 0;
-}
-inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
-    return os << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
-}
 
 class THostForm : public TForm {
 public:

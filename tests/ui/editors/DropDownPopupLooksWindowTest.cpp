@@ -10,6 +10,7 @@
 #include "tests/ui/core/PaintSurface.h"
 #include "tests/ui/core/ThemeSeam.h"
 #include "tests/support/LayeredWindow.h"
+#include "tests/ui/editors/DropDownProbeSkin.h"
 #include "tests/ui/editors/DropDownTestEditor.h"
 #include "ui/core/ControlServices.h"
 
@@ -21,11 +22,14 @@ public:
     std::unique_ptr<TTestDropDown> edit;
     TWorkAreaSource savedWorkArea = nullptr;
 
-    static TRect WorkArea(TPoint) {
-        return Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    static TRect& Area() {
+        static TRect area;
+        return area;
     }
+    static TRect WorkArea(TPoint) { return Area(); }
 
     void SetUp() override {
+        Area() = Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         savedWorkArea = SetWorkAreaSource(&WorkArea);
         form.Show();
         SetActiveWindow(form.Handle());
@@ -158,6 +162,54 @@ TEST_F(DropDownPopupLooksTest, ANativePopupsPanelShowsTheThemedSizeBoxAndCloseBu
     EXPECT_EQ(wrong, 0) << "close button";
     F4();
     EXPECT_FALSE(edit->DroppedDown());
+}
+
+TEST_F(DropDownPopupLooksTest, ASkinnedPopupTurnsTheSkinsGripToItsCornerAndDrawsTheSkinsCloseButton) {
+    ASSERT_TRUE(RegisterPopupProbeSkin("PopupLooksProbe"));
+    struct TUnregister {
+        ~TUnregister() { GetStylePainterRegistry()->Unregister("PopupLooksProbe"); }
+    } unregister;
+    edit->Style()->LookAndFeel().SetSkinName("PopupLooksProbe");
+    TTestDropDownProperties* p = edit->Props();
+    p->PopupAutoSize = false;
+    p->SetPopupSizeable(true);
+    p->SetPopupSysPanelStyle(true);
+    p->SetPopupMinWidth(0);
+    p->SetPopupWidth(200);
+    p->SetPopupMinHeight(0);
+    p->SetPopupHeight(100);
+    struct Case {
+        const char* name;
+        TAlignment alignment;
+        bool bottomTight; // the work area ends just below the editor: the popup opens upwards
+        int corner;
+    } cases[] = {
+        {"down-right", taLeftJustify, false, 3},
+        {"down-left", taRightJustify, false, 2},
+        {"up-right", taLeftJustify, true, 1},
+        {"up-left", taRightJustify, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRect editor = edit->BoundsRect();
+        MapRectBetweenWindows(form.Handle(), nullptr, editor);
+        Area() = Rect(0, 0, GetSystemMetrics(SM_CXSCREEN),
+                      c.bottomTight ? editor.bottom + 20 : GetSystemMetrics(SM_CYSCREEN));
+        p->SetPopupAlignment(c.alignment);
+        F4();
+        ASSERT_TRUE(edit->DroppedDown());
+        const TcxCustomEditPopupWindowViewInfo& info = Popup().PopupViewInfo();
+        ASSERT_EQ(info.SkinPainter, &TPopupProbePainter::Instance());
+        ASSERT_EQ(info.Corner, c.corner);
+        TPaintSurface shown(Popup().Width(), Popup().Height(), RGB(1, 2, 3));
+        ReadBack(shown);
+        ExpectGripMarkToward(shown, info.SizeGripRect, c.corner);
+        const RECT b = info.CloseButtonRect;
+        EXPECT_EQ(shown.At((b.left + b.right) / 2, (b.top + b.bottom) / 2),
+                  ProbeColor(ElementNumber("CloseButton"), 0, esNormal));
+        F4();
+        ASSERT_FALSE(edit->DroppedDown());
+    }
 }
 
 } // namespace

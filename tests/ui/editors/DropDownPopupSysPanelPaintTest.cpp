@@ -9,10 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "../skins-painters/SkinPaintersSupport.h"
+#include "tests/ui/editors/DropDownProbeSkin.h"
 #include "tests/ui/core/PaintSurface.h"
 #include "tests/ui/core/ThemeSeam.h"
-#include "ui/core/PainterRegistry.h"
 #include "ui/core/StandardPainters.h"
 #include "ui/core/UltraFlatPainters.h"
 #include "ui/editors/DropDownEditPopup.h"
@@ -151,12 +150,14 @@ TEST(DropDownPopupSysPanel, ThePanelHeightTakesTheThemedCloseButtonAndSizeGrip) 
         bool native, closeButton, sizeable;
         int asked;
         int expected;
+        bool skin = false;
     } cases[] = {
         {"plain", false, true, true, 0, 6},
         {"native", true, true, true, 0, std::max<int>({6, close.cy, grip.cy})},
         {"native without close button", true, false, true, 0, std::max<int>(6, grip.cy)},
         {"native, not sizeable", true, true, false, 0, std::max<int>(6, close.cy)},
         {"native, a larger height asked for", true, true, true, 60, 60},
+        {"native under a skin, which comes first", true, true, true, 0, 6, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +167,7 @@ TEST(DropDownPopupSysPanel, ThePanelHeightTakesTheThemedCloseButtonAndSizeGrip) 
         info.ShowCloseButton = c.closeButton;
         info.Sizeable = c.sizeable;
         info.MinSysPanelHeight = c.asked;
+        if (c.skin) info.SkinPainter = &TPopupProbePainter::Instance();
         EXPECT_EQ(info.GetSysPanelHeight(), c.expected);
     }
 }
@@ -201,33 +203,9 @@ TEST(DropDownPopupSysPanel, WithoutThemesTheSystemGripAndThePaintersCloseButtonA
 
 // --- a skin ---------------------------------------------------------------------------------------
 
-// The probe skin's painter.
-class TPopupProbePainter : public TdxSkinLookAndFeelPainter {
-public:
-    static TPopupProbePainter& Instance() {
-        static TPopupProbePainter painter;
-        return painter;
-    }
-};
-
-// The grip's bottom-right quarter is marked, so that its turn shows.
-constexpr COLORREF GripMark = RGB(20, 240, 20);
-
 class DropDownPopupSkin : public testing::Test {
 protected:
-    void SetUp() override {
-        TdxSkin* skin = MakeProbeSkin();
-        TdxSkinElement* grip = skin->GetGroupByName("Common")->GetElementByName("SizeGrip");
-        std::vector<DWORD> pixels(16);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                pixels[y * 4 + x] = skindraw::Opaque(x >= 2 && y >= 2 ? GripMark : kSizeGripColor);
-        skindraw::SetPixels(grip->Image().Texture(), 4, 4, pixels);
-        grip->Image().Changed();
-        std::unique_ptr<TObject> info(new TdxSkinLookAndFeelPainterInfo(skin));
-        ASSERT_TRUE(GetStylePainterRegistry()->Register("PopupProbe", &TPopupProbePainter::Instance(),
-                                                        std::move(info)));
-    }
+    void SetUp() override { ASSERT_TRUE(RegisterPopupProbeSkin("PopupProbe")); }
     void TearDown() override { GetStylePainterRegistry()->Unregister("PopupProbe"); }
 };
 
@@ -238,19 +216,7 @@ TEST_F(DropDownPopupSkin, TheSkinsGripIsTurnedToEachCornerAndItsCloseButtonTakes
         auto info = PanelInfo(corner, true, &TPopupProbePainter::Instance());
         TPaintSurface drawn(200, 150, Back);
         info->DrawContainer(drawn.cx);
-        const RECT grip = info->SizeGripRect;
-        // The mark's box and the grip picture's box (neither colour shows anywhere else).
-        const RECT mark = drawn.BoxOf(GripMark);
-        const RECT picture = drawn.BoxWhere([](COLORREF c) { return c == GripMark || c == kSizeGripColor; });
-        ASSERT_GT(mark.right, 0) << "the skin's grip is not drawn";
-        EXPECT_TRUE(picture.left >= grip.left && picture.right <= grip.right && picture.top >= grip.top &&
-                    picture.bottom <= grip.bottom);
-        // The mark sits in the picture's quarter toward the grip's corner.
-        EXPECT_EQ(mark.left == picture.left, GripAtLeft(corner));
-        EXPECT_EQ(mark.right == picture.right, !GripAtLeft(corner));
-        EXPECT_EQ(mark.top == picture.top, PanelAtTop(corner));
-        EXPECT_EQ(mark.bottom == picture.bottom, !PanelAtTop(corner));
-        EXPECT_EQ((mark.right - mark.left) * 2, picture.right - picture.left);
+        ExpectGripMarkToward(drawn, info->SizeGripRect, corner);
         // Around the picture the grip area is the panel's face.
         EXPECT_EQ(drawn.At(info->SizeGripArea.left, (info->SizeGripArea.top + info->SizeGripArea.bottom) / 2),
                   Sys(clBtnFace));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../core/PaintSurface.h"
+#include "../core/RectOperators.h"
 #include "ui/skins/SkinCanvas.h"
 #include "ui/skins/SkinInfo.h"
 #include "ui/skins/SkinModel.h"
@@ -105,9 +106,3 @@ inline std::vector<const void*> SkinInfoElementReferences(TdxSkinInfo& info) {
 
 } // namespace skindraw
 
-inline bool operator==(const RECT& a, const RECT& b) {
-    return EqualRect(&a, &b) != 0;
-}
-inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
-    return os << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
-}
