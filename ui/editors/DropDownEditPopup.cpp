@@ -14,6 +14,9 @@ namespace {
 constexpr int SbpSizeBox = 10;
 constexpr int SzbRightAlign = 1;
 constexpr int WpSmallCloseButton = 19;
+// The window's frame sides in the active state; a popup has no caption, so its top side takes the
+// bottom's image.
+constexpr int WpFrameLeft = 7, WpFrameRight = 8, WpFrameBottom = 9, FsActive = 1;
 
 // The true size of a theme part, or nothing when the theme does not open or cannot tell.
 bool ThemedPartSize(TdxThemedObjectType type, int part, int state, TSize& size) {
@@ -42,6 +45,32 @@ TRect Deflated(TRect r, int dx, int dy) {
 
 bool PanelAtTop(int corner) { return corner == 0 || corner == 1; }
 bool GripAtLeft(int corner) { return corner == 0 || corner == 2; }
+
+// The themed window frame, width pixels wide, inside rect; False when the window theme does not
+// open or one of its frame parts cannot be drawn.
+bool DrawThemedWindowFrame(HDC dc, const TRect& rect, int width) {
+    HTHEME theme = OpenCachedTheme(totWindow);
+    if (!theme || width <= 0) return false;
+    const int inTop = std::min<int>(rect.top + width, rect.bottom);
+    const int inBottom = std::max<int>(rect.bottom - width, inTop);
+    const struct {
+        int part;
+        RECT band;
+    } sides[] = {
+        {WpFrameBottom, {rect.left, rect.top, rect.right, inTop}},
+        {WpFrameLeft, {rect.left, inTop, std::min<int>(rect.left + width, rect.right), inBottom}},
+        {WpFrameRight, {std::max<int>(rect.right - width, rect.left), inTop, rect.right, inBottom}},
+        {WpFrameBottom, {rect.left, inBottom, rect.right, rect.bottom}},
+    };
+    bool drawn = true;
+    for (const auto& side : sides) {
+        const RECT& band = side.band;
+        if (band.right <= band.left || band.bottom <= band.top) continue;
+        const HRESULT result = dxUxTheme::DrawThemeBackground(theme, dc, side.part, FsActive, &band, nullptr);
+        drawn = drawn && SUCCEEDED(result);
+    }
+    return drawn;
+}
 
 } // namespace
 
@@ -183,6 +212,15 @@ void TcxCustomEditPopupWindowViewInfo::DrawBorder(TcxCanvas& canvas, TRect& rect
         }
     }
     customBorderWidth_ = -1;
+    // On the composed desktop a native popup wears the themed window frame; where the theme cannot
+    // draw it, the plain frame below covers the whole band.
+    if (BorderStyle != epbsDefault && NativeStyle && !SkinPainter && IsDwmCompositionEnabled()) {
+        const int width = GetBorderExtent();
+        if (DrawThemedWindowFrame(canvas.Handle(), rect, width)) {
+            rect = Deflated(rect, width, width);
+            return;
+        }
+    }
     switch (BorderStyle) {
     case epbsSingle:
         canvas.DrawRectFrame(rect, SkinPainter ? SkinPainter->GetEditBorderColor(false) : TColor(clBtnText));

@@ -13,6 +13,7 @@
 #include "tests/ui/editors/DropDownProbeSkin.h"
 #include "tests/ui/editors/DropDownTestEditor.h"
 #include "ui/core/ControlServices.h"
+#include "ui/editors/framework/ContainerViewInfo.h"
 
 namespace {
 
@@ -207,6 +208,52 @@ TEST_F(DropDownPopupLooksTest, ASkinnedPopupTurnsTheSkinsGripToItsCornerAndDraws
         const RECT b = info.CloseButtonRect;
         EXPECT_EQ(shown.At((b.left + b.right) / 2, (b.top + b.bottom) / 2),
                   ProbeColor(ElementNumber("CloseButton"), 0, esNormal));
+        F4();
+        ASSERT_FALSE(edit->DroppedDown());
+    }
+}
+
+HRESULT WINAPI CompositionOn(BOOL* enabled) {
+    *enabled = TRUE;
+    return S_OK;
+}
+HRESULT WINAPI CompositionOff(BOOL* enabled) {
+    *enabled = FALSE;
+    return S_OK;
+}
+
+// The system draws a drop shadow under a native popup on the composed desktop, with themes
+// active; the class style follows every opening, so turning a condition off takes it away again.
+TEST_F(DropDownPopupLooksTest, ANativePopupOnTheComposedDesktopCastsTheSystemShadow) {
+    if (!IsDwmLibraryBound()) GTEST_SKIP() << "the composition library is not bound on this system";
+    struct Case {
+        const char* name;
+        bool composition, native, themes, shadow;
+    } cases[] = {
+        {"all three", true, true, true, true},
+        {"no composition", false, true, true, false},
+        {"all three again", true, true, true, true},
+        {"no native style", true, false, true, false},
+        {"all three once more", true, true, true, true},
+        {"themes off", true, true, false, false},
+    };
+    const FARPROC saved = DwmEntryPoint("DwmIsCompositionEnabled");
+    struct TRestore {
+        FARPROC proc;
+        ~TRestore() { SetDwmEntryPointForTest("DwmIsCompositionEnabled", proc); }
+    } restore{saved};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDwmEntryPointForTest("DwmIsCompositionEnabled",
+                                reinterpret_cast<FARPROC>(reinterpret_cast<void*>(
+                                    c.composition ? &CompositionOn : &CompositionOff)));
+        TScopedThemeSeam seam(c.themes, L"C:\\WINDOWS\\Resources\\Themes\\Luna\\luna.msstyles",
+                              L"NormalColor");
+        edit->Style()->LookAndFeel().SetNativeStyle(c.native);
+        F4();
+        ASSERT_TRUE(edit->DroppedDown());
+        const ULONG_PTR style = GetClassLongPtrA(Popup().Handle(), GCL_STYLE);
+        EXPECT_EQ((style & CS_DROPSHADOW) != 0, c.shadow);
         F4();
         ASSERT_FALSE(edit->DroppedDown());
     }

@@ -1,7 +1,7 @@
 // The drop-down popup's system panel by look, laid out without a window and compared with the
 // same parts drawn the plain way on a second surface: the themed size box and close button, the
 // system grip and the painter's close button with themes off, and a skin's grip turned to each
-// corner with the skin's close button.
+// corner with the skin's close button; and the themed window frame on the composed desktop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "ui/core/StandardPainters.h"
 #include "ui/core/UltraFlatPainters.h"
 #include "ui/editors/DropDownEditPopup.h"
+#include "ui/editors/framework/ContainerViewInfo.h"
 
 namespace {
 
@@ -232,6 +233,60 @@ TEST_F(DropDownPopupSkin, TheSkinsGripIsTurnedToEachCornerAndItsCloseButtonTakes
         const RECT b = info->CloseButtonRect;
         EXPECT_EQ(drawn.At((b.left + b.right) / 2, (b.top + b.bottom) / 2),
                   ProbeColor(element, 0, skinStates[state]));
+    }
+}
+
+HRESULT WINAPI CompositionOn(BOOL* enabled) {
+    *enabled = TRUE;
+    return S_OK;
+}
+
+// The composition library's answer replaced by "on" for the scope.
+class TScopedComposition {
+    static inline void* const On = reinterpret_cast<void*>(&CompositionOn);
+
+public:
+    TScopedComposition()
+        : saved_(SetDwmEntryPointForTest("DwmIsCompositionEnabled", reinterpret_cast<FARPROC>(On))) {}
+    ~TScopedComposition() { SetDwmEntryPointForTest("DwmIsCompositionEnabled", saved_); }
+
+private:
+    FARPROC saved_;
+};
+
+TEST(DropDownPopupFrame, NativeStyleOnTheComposedDesktopWearsTheThemedWindowFrame) {
+    VZ_LUNA_SEAM;
+    VZ_SKIP_WITHOUT_PANEL_THEMES;
+    if (!IsDwmLibraryBound()) GTEST_SKIP() << "the composition library is not bound on this system";
+    TScopedComposition composition;
+    ASSERT_TRUE(IsDwmCompositionEnabled());
+    constexpr int W = 120, H = 90, FrameLeft = 7, FrameRight = 8, FrameBottom = 9, Active = 1;
+    for (TcxEditPopupBorderStyle style : {epbsSingle, epbsFlat, epbsFrame3D}) {
+        SCOPED_TRACE(style);
+        TcxCustomEditPopupWindowViewInfo info;
+        info.BorderStyle = style;
+        info.NativeStyle = true;
+        info.FillColor = clWindow;
+        info.Calculate(Rect(0, 0, W, H));
+        const int b = info.GetBorderExtent();
+        TPaintSurface drawn(W, H, Back);
+        info.DrawContainer(drawn.cx);
+        // The frame's sides drawn one by one; the caption-less top takes the bottom side's image.
+        TPaintSurface reference(W, H, Back);
+        HTHEME theme = OpenCachedTheme(totWindow);
+        const RECT top{0, 0, W, b}, left{0, b, b, H - b}, right{W - b, b, W, H - b}, bottom{0, H - b, W, H};
+        dxUxTheme::DrawThemeBackground(theme, reference.DC(), FrameBottom, Active, &top, nullptr);
+        dxUxTheme::DrawThemeBackground(theme, reference.DC(), FrameLeft, Active, &left, nullptr);
+        dxUxTheme::DrawThemeBackground(theme, reference.DC(), FrameRight, Active, &right, nullptr);
+        dxUxTheme::DrawThemeBackground(theme, reference.DC(), FrameBottom, Active, &bottom, nullptr);
+        int plain = 0;
+        for (const RECT& side : {top, left, right, bottom})
+            for (int y = side.top; y < side.bottom; ++y)
+                for (int x = side.left; x < side.right; ++x) plain += reference.At(x, y) == Sys(clBtnText);
+        ASSERT_LT(plain, 2 * (W + H) * b - 4 * b * b) << "the themed frame looks like the plain one";
+        for (const RECT& side : {top, left, right, bottom})
+            EXPECT_EQ(RectMismatches(drawn, reference, side), 0);
+        EXPECT_EQ(drawn.At(b, H / 2), Sys(clWindow));
     }
 }
 
