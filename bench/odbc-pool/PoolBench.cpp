@@ -6,7 +6,8 @@
 // cycles done by one thread and the same number shared by eight, once with the idle connection
 // reused and once with every give-back destroying it (so every take connects anew through the
 // driver), and the reused cycles on the key's pool itself (without the manager's search for it);
-// then the unified connection's Connect and Disconnect with its own connection and with
+// then the same cycles on the idle ring alone and on one shared counter, with one and eight
+// threads; then the unified connection's Connect and Disconnect with its own connection and with
 // pooling.
 #include <atomic>
 #include <cstdio>
@@ -90,6 +91,40 @@ double PoolCycles(TCRConnectionPool& pool, int threads, int cycles) {
     return BenchSeconds(start);
 }
 
+// The same cycles on an idle ring alone (a take and a put each), and on one shared counter (an
+// increment and a decrement each): what one take and give-back cannot go below once threads share
+// a line.
+double RingCycles(TCRIdleRing& ring, int threads, int cycles) {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < cycles / threads; ++i) {
+                TCRConnection* connection;
+                if (!ring.Take(&connection, nullptr)) std::_Exit(2); // holds one more than threads
+                ring.Put(connection, nullptr);
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    return BenchSeconds(start);
+}
+
+double CounterCycles(std::atomic<int>& counter, int threads, int cycles) {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < cycles / threads; ++i) {
+                ++counter;
+                --counter;
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    return BenchSeconds(start);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +168,21 @@ int main(int argc, char** argv) {
                 "threads faster than one)\n",
                 driver.c_str(), reused, connecting);
     PrintRounds(phases);
+
+    TCRIdleRing ring(16);
+    for (intptr_t i = 1; i <= 9; ++i)
+        ring.Put(reinterpret_cast<TCRConnection*>(i * 64), nullptr);
+    alignas(64) std::atomic<int> counter{0};
+    std::vector<BenchPhase> floors = {
+        {"ring 1 thread", [&] { return RingCycles(ring, 1, reused); }, "", {}},
+        {"ring 8 threads", [&] { return RingCycles(ring, 8, reused); }, "ring 1 thread", {}},
+        {"count 1 thread", [&] { return CounterCycles(counter, 1, reused); }, "", {}},
+        {"count 8 threads", [&] { return CounterCycles(counter, 8, reused); }, "count 1 thread", {}},
+    };
+    RunRounds(floors, 7);
+    std::printf("the idle ring alone (a take and a put) and one shared counter (two changes), %d cycles:\n",
+                reused);
+    PrintRounds(floors);
 
     InitializeUnits(SelectUnits(JoinUnits({DataAccessUnits(), ProviderUnits()}),
                                 {"DBAccess", "UniProvider", "ODBCUniProvider"}));

@@ -82,7 +82,7 @@ TCRConnectionPool::TCRConnectionPool(TCRConnectionPoolManager* manager,
 }
 
 int TCRConnectionPool::ConnectionCount() {
-    return takenConnectionsCount_;
+    return takenConnectionsCount_.load();
 }
 
 void TCRConnectionPool::PutConnection(TCRConnection* connection) {
@@ -98,12 +98,84 @@ void TCRConnectionPool::Notify(const char* text) {
     if (manager_ && manager_->PoolNotify) manager_->PoolNotify(this, text);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Idle ring
+
+namespace {
+uintptr_t RingCapacity(int minCapacity) {
+    uintptr_t capacity = 1;
+    while (capacity < static_cast<uintptr_t>(minCapacity))
+        capacity <<= 1;
+    return capacity;
+}
+} // namespace
+
+TCRIdleRing::TCRIdleRing(int minCapacity)
+    : cells_(std::make_unique<TCell[]>(RingCapacity(minCapacity))), mask_(RingCapacity(minCapacity) - 1) {
+    // A cell is free for the put of position p when its sequence is p, full for the take of
+    // position p when it is p + 1.
+    for (uintptr_t i = 0; i <= mask_; ++i)
+        cells_[i].Sequence.store(i, std::memory_order_relaxed);
+}
+
+void TCRIdleRing::Put(TCRConnection* connection, const uint32_t* keepStamp) {
+    uintptr_t position = tail_.load(std::memory_order_relaxed);
+    TCell* cell;
+    for (;;) {
+        cell = &cells_[position & mask_];
+        uintptr_t sequence = cell->Sequence.load(std::memory_order_acquire);
+        intptr_t lap = static_cast<intptr_t>(sequence - position);
+        if (lap == 0) {
+            if (tail_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) break;
+        } else if (lap < 0) {
+            // The take of this cell's previous lap has claimed it and not yet handed it over.
+            SwitchToThread();
+            position = tail_.load(std::memory_order_relaxed);
+        } else {
+            position = tail_.load(std::memory_order_relaxed);
+        }
+    }
+    cell->Connection = connection;
+    cell->Stamp = keepStamp ? *keepStamp : static_cast<uint32_t>(position + 1);
+    cell->Sequence.store(position + 1, std::memory_order_release);
+}
+
+bool TCRIdleRing::Take(TCRConnection** connection, uint32_t* stamp) {
+    uintptr_t position = head_.load(std::memory_order_relaxed);
+    TCell* cell;
+    for (;;) {
+        cell = &cells_[position & mask_];
+        uintptr_t sequence = cell->Sequence.load(std::memory_order_acquire);
+        intptr_t lap = static_cast<intptr_t>(sequence - (position + 1));
+        if (lap == 0) {
+            if (head_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) break;
+        } else if (lap < 0) {
+            return false;
+        } else {
+            position = head_.load(std::memory_order_relaxed);
+        }
+    }
+    *connection = cell->Connection;
+    if (stamp) *stamp = cell->Stamp;
+    cell->Connection = nullptr;
+    cell->Sequence.store(position + mask_ + 1, std::memory_order_release);
+    return true;
+}
+
+int TCRIdleRing::Count() const {
+    // The head first: a take only claims a position whose put has claimed it before.
+    uintptr_t takes = Takes();
+    return static_cast<int>(Puts() - takes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local pool
+
 TCRLocalConnectionPool::TCRLocalConnectionPool(TCRConnectionPoolManager* manager,
                                                const TCRConnectionParameters& parameters)
-    : TCRConnectionPool(manager, parameters) {
+    : TCRConnectionPool(manager, parameters), maxPoolSize_(parameters.MaxPoolSize),
+      ring_(std::max(parameters.MaxPoolSize, 1)) {
     Assert(parameters_->MaxPoolSize > 0, "MaxPoolSize must be positive");
-    ring_.assign(static_cast<size_t>(parameters_->MaxPoolSize), nullptr);
-    ringStamps_.assign(ring_.size(), 0);
     Notify("Connection pool created");
 }
 
@@ -129,42 +201,58 @@ bool TCRLocalConnectionPool::WithinLifeTime(TCRConnection* connection) const {
            GetTickInterval(connection->ConnectTime(), PoolTickCount()) <= static_cast<uint32_t>(lifeTime);
 }
 
+bool TCRLocalConnectionPool::ReserveSlot(bool waiting) {
+    if (takenConnectionsCount_.fetch_add(1) < maxPoolSize_) return true;
+    if (waiting)
+        --takenConnectionsCount_;
+    else
+        ReleaseSlot(); // a queued taker may have failed on this overshoot
+    return false;
+}
+
+void TCRLocalConnectionPool::ReleaseSlot() {
+    --takenConnectionsCount_;
+    // The fetch-and-subtract orders this read after it: a queued taker counted itself before its
+    // own reservation failed, so either it sees this slot or this sees it.
+    if (queuedTakers_.load() != 0) freeSlot_.SetEvent();
+}
+
+void TCRLocalConnectionPool::ReserveSlotQueued() {
+    uint32_t start = PoolTickCount();
+    ++queuedTakers_;
+    struct Queued {
+        std::atomic<int>& count;
+        ~Queued() { --count; }
+    } queued{queuedTakers_};
+    std::lock_guard<std::mutex> acquire(acquireLock_);
+    for (;;) {
+        // Only the taker at the front of the queue waits on the event, so it alone resets it;
+        // every give-back after this reset sets it again.
+        freeSlot_.ResetEvent();
+        if (ReserveSlot(true)) return;
+        // A lock wait that used the whole time leaves no wait, not a wrapped-around one.
+        uint32_t spent = GetTickInterval(start, PoolTickCount());
+        uint32_t limit = PoolTimes().TakeWait;
+        if (freeSlot_.WaitFor(spent >= limit ? 0 : limit - spent) != wrSignaled) {
+            if (ReserveSlot(true)) return;
+            throw Exception(MaxReached);
+        }
+    }
+}
+
 TCRConnection* TCRLocalConnectionPool::TakeIdle(uint32_t* ringStamp) {
-    std::lock_guard<std::mutex> count(countLock_);
-    if (takenConnectionsCount_ >= parameters_->MaxPoolSize) return nullptr;
-    std::lock_guard<std::mutex> ring(ringLock_);
-    if (idleCount_ == 0) return nullptr;
-    TCRConnection* connection = ring_[static_cast<size_t>(head_)];
-    if (ringStamp) *ringStamp = ringStamps_[static_cast<size_t>(head_)];
-    ring_[static_cast<size_t>(head_)] = nullptr;
-    head_ = (head_ + 1) % parameters_->MaxPoolSize;
-    --idleCount_;
-    if (++takenConnectionsCount_ == parameters_->MaxPoolSize) freeSlot_.ResetEvent();
+    if (!ReserveSlot()) return nullptr;
+    TCRConnection* connection;
+    if (!ring_.Take(&connection, ringStamp)) {
+        ReleaseSlot();
+        return nullptr;
+    }
     return connection;
 }
 
 void TCRLocalConnectionPool::StoreIdle(TCRConnection* connection, uint32_t ringStamp) {
-    std::lock_guard<std::mutex> count(countLock_);
-    {
-        std::lock_guard<std::mutex> ring(ringLock_);
-        ring_[static_cast<size_t>(tail_)] = connection;
-        ringStamps_[static_cast<size_t>(tail_)] = ringStamp;
-        tail_ = (tail_ + 1) % parameters_->MaxPoolSize;
-        ++idleCount_;
-    }
-    if (takenConnectionsCount_-- == parameters_->MaxPoolSize) freeSlot_.SetEvent();
-}
-
-void TCRLocalConnectionPool::ReleaseSlot() {
-    std::lock_guard<std::mutex> count(countLock_);
-    if (takenConnectionsCount_-- == parameters_->MaxPoolSize) freeSlot_.SetEvent();
-}
-
-bool TCRLocalConnectionPool::ReserveSlot() {
-    std::lock_guard<std::mutex> count(countLock_);
-    if (takenConnectionsCount_ >= parameters_->MaxPoolSize) return false;
-    if (++takenConnectionsCount_ == parameters_->MaxPoolSize) freeSlot_.ResetEvent();
-    return true;
+    ring_.Put(connection, &ringStamp);
+    ReleaseSlot();
 }
 
 void TCRLocalConnectionPool::Destroy(TCRConnection* connection) {
@@ -172,35 +260,17 @@ void TCRLocalConnectionPool::Destroy(TCRConnection* connection) {
         delete connection;
     } catch (...) {
     }
-    ReleaseSlot();
+    // Told while the slot is still held: a pool without connections may go at once.
     Notify("Connection destroyed in pool");
+    ReleaseSlot();
 }
 
 TCRConnection* TCRLocalConnectionPool::TakeConnection() {
-    {
-        uint32_t start = PoolTickCount();
-        std::lock_guard<std::mutex> acquire(acquireLock_);
-        // A lock wait that used the whole time leaves no wait, not a wrapped-around one.
-        uint32_t spent = GetTickInterval(start, PoolTickCount());
-        uint32_t limit = PoolTimes().TakeWait;
-        // The free-slot event only changes when the count leaves or reaches the maximum: a taker
-        // that finds a slot free does not wait on it at all.
-        if (!ReserveSlot()) {
-            if (freeSlot_.WaitFor(spent >= limit ? 0 : limit - spent) != wrSignaled || !ReserveSlot())
-                throw Exception(MaxReached);
-        }
-    }
+    // Takers that find others queued queue behind them, so that a waiting taker is not overtaken
+    // for ever by takers that come later.
+    if (queuedTakers_.load(std::memory_order_relaxed) != 0 || !ReserveSlot()) ReserveSlotQueued();
     TCRConnection* connection = nullptr;
-    {
-        std::lock_guard<std::mutex> ring(ringLock_);
-        if (idleCount_ > 0) {
-            connection = ring_[static_cast<size_t>(head_)];
-            ring_[static_cast<size_t>(head_)] = nullptr;
-            head_ = (head_ + 1) % parameters_->MaxPoolSize;
-            --idleCount_;
-        }
-    }
-    if (connection) {
+    if (ring_.Take(&connection, nullptr)) {
         bool unusable =
             connection->PoolVersion < expireVersion_ ||
             ((parameters_->Validate || connection->PoolVersion < checkVersion_) && !Check(connection));
@@ -237,14 +307,12 @@ void TCRLocalConnectionPool::PutBack(TCRConnection* connection) {
         Destroy(connection);
         return;
     }
-    uint32_t stamp;
-    {
-        std::lock_guard<std::mutex> counter(counterLock_);
-        stamp = ++returnCounter_;
-    }
+    // The ring numbers its puts: the number is the connection's return stamp.
     connection->Pool = nullptr;
-    StoreIdle(connection, stamp);
+    ring_.Put(connection, nullptr);
+    // Told while the slot is still held: a pool without connections may go at once.
     Notify("Connection returned to pool");
+    ReleaseSlot();
 }
 
 void TCRLocalConnectionPool::ValidatePass() {
@@ -254,17 +322,11 @@ void TCRLocalConnectionPool::ValidatePass() {
     uint32_t old = history_[7];
     for (int i = 7; i > 0; --i)
         history_[i] = history_[i - 1];
-    {
-        std::lock_guard<std::mutex> counter(counterLock_);
-        history_[0] = returnCounter_;
-    }
+    // Puts of this pass keep their old stamps, so the count of puts orders returns as a counter of
+    // returns alone would.
+    history_[0] = static_cast<uint32_t>(ring_.Puts());
     int quota = (surplus_ + 6) / 8;
-    int idle;
-    {
-        std::lock_guard<std::mutex> count(countLock_);
-        std::lock_guard<std::mutex> ring(ringLock_);
-        idle = idleCount_;
-    }
+    int idle = ring_.Count();
     surplus_ = idle - parameters_->MinPoolSize - quota;
     int destroyed = 0;
     for (int i = 0; i < idle; ++i) {
@@ -303,9 +365,10 @@ void TCRLocalConnectionPool::RequireCheck() {
 }
 
 int TCRLocalConnectionPool::ConnectionCount() {
-    std::lock_guard<std::mutex> count(countLock_);
-    std::lock_guard<std::mutex> ring(ringLock_);
-    return takenConnectionsCount_ + idleCount_;
+    // Handed out first: a give-back puts into the ring before it gives its slot back, so a
+    // connection on its way is counted at least once.
+    int handed = takenConnectionsCount_.load();
+    return handed + ring_.Count();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,18 +401,142 @@ TCRConnectionPoolManager::TCRConnectionPoolManager() : validator_(std::make_uniq
     validator_->Start();
 }
 
+struct TCRConnectionPoolManager::TPoolList {
+    std::vector<TCRConnectionPool*> Pools;
+};
+
+namespace {
+// What one thread is reading of a manager without a lock: the published list it searches and the
+// pool it found (kept until its take ends). A manager frees a list or a pool only when no thread
+// shows it here. Each record is written by its thread alone and has a cache line of its own;
+// records are never freed, and the record of a thread that ended serves the next new thread.
+struct alignas(64) TPoolHazard {
+    std::atomic<const void*> List{nullptr};
+    std::atomic<TCRConnectionPool*> Pool{nullptr};
+    std::atomic<bool> Used{true};
+    TPoolHazard* Next = nullptr;
+};
+std::atomic<TPoolHazard*> poolHazards{nullptr};
+
+TPoolHazard* ClaimHazard() {
+    for (TPoolHazard* h = poolHazards.load(); h; h = h->Next) {
+        bool used = false;
+        if (!h->Used.load(std::memory_order_relaxed) && h->Used.compare_exchange_strong(used, true)) return h;
+    }
+    auto* h = new TPoolHazard;
+    TPoolHazard* head = poolHazards.load();
+    do
+        h->Next = head;
+    while (!poolHazards.compare_exchange_weak(head, h));
+    return h;
+}
+
+// The thread's record: found through a plain thread-local pointer, given back through a fiber-local
+// slot whose callback runs when the thread ends (a thread-local object with a destructor would be
+// destroyed after this target's thread-local storage is already freed).
+thread_local TPoolHazard* threadHazard = nullptr;
+
+void WINAPI ReleaseHazard(void* record) {
+    auto* h = static_cast<TPoolHazard*>(record);
+    if (!h) return;
+    h->List.store(nullptr);
+    h->Pool.store(nullptr);
+    h->Used.store(false, std::memory_order_release);
+}
+
+TPoolHazard* ThisThreadHazard() {
+    if (threadHazard) return threadHazard;
+    static const DWORD slot = FlsAlloc(ReleaseHazard);
+    threadHazard = ClaimHazard();
+    // Without a slot the record stays with the thread's identity for good: never reused.
+    if (slot != FLS_OUT_OF_INDEXES) FlsSetValue(slot, threadHazard);
+    return threadHazard;
+}
+
+bool HazardShows(const std::function<bool(const TPoolHazard&)>& shows) {
+    for (const TPoolHazard* h = poolHazards.load(); h; h = h->Next)
+        if (shows(*h)) return true;
+    return false;
+}
+} // namespace
+
 TCRConnectionPoolManager::~TCRConnectionPoolManager() {
     validator_->Stop();
     WaitForSingleObject(validator_->Handle(), 5000);
     validator_.reset();
     std::lock_guard<std::recursive_mutex> list(listLock_);
+    std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
     pools_.clear();
+    delete published_.exchange(nullptr);
+    for (const TPoolList* unread : unpublished_)
+        delete unread;
+    unpublished_.clear();
+}
+
+void TCRConnectionPoolManager::Publish() {
+    auto* list = new TPoolList;
+    for (const auto& pool : pools_)
+        list->Pools.push_back(pool.get());
+    if (const TPoolList* old = published_.exchange(list)) unpublished_.push_back(old);
+    FreeUnreadLists();
+}
+
+void TCRConnectionPoolManager::FreeUnreadLists() {
+    std::erase_if(unpublished_, [](const TPoolList* old) {
+        if (HazardShows([old](const TPoolHazard& h) { return h.List.load() == old; })) return false;
+        delete old;
+        return true;
+    });
+}
+
+TCRConnectionPool* TCRConnectionPoolManager::FindPublished(const TCRConnectionParameters& parameters) {
+    TPoolHazard* hazard = ThisThreadHazard();
+    // The list shown in the hazard and read again afterwards is one the manager cannot free yet.
+    const TPoolList* list = published_.load(std::memory_order_acquire);
+    for (;;) {
+        hazard->List.store(list);
+        const TPoolList* again = published_.load();
+        if (again == list) break;
+        list = again;
+    }
+    TCRConnectionPool* found = nullptr;
+    if (list)
+        for (TCRConnectionPool* candidate : list->Pools)
+            if (candidate->Parameters().SameAs(&parameters)) {
+                found = candidate;
+                break;
+            }
+    if (found) {
+        // Shown before the flag is read, as the validator sets the flag before it reads the
+        // hazards: one of the two sees the other.
+        TCRConnectionPool* shown = hazard->Pool.load(std::memory_order_relaxed);
+        hazard->Pool.store(found);
+        if (found->retired_.load()) {
+            hazard->Pool.store(shown);
+            found = nullptr;
+        }
+    }
+    hazard->List.store(nullptr, std::memory_order_release);
+    return found;
 }
 
 TCRConnection* TCRConnectionPoolManager::AcquireConnection(const TCRConnectionParameters& parameters) {
-    TCRConnectionPool* pool = nullptr;
-    {
+    TPoolHazard* hazard = ThisThreadHazard();
+    // A connect that takes another pooled connection on this thread gives the outer pool back its
+    // place in the hazard afterwards (that pool holds the outer taker's slot meanwhile).
+    struct TakeScope {
+        TPoolHazard* hazard;
+        TCRConnectionPool* savedPool;
+        const TErrorProc* savedHandler;
+        ~TakeScope() {
+            takerErrorHandler = savedHandler;
+            hazard->Pool.store(savedPool, std::memory_order_release);
+        }
+    } scope{hazard, hazard->Pool.load(std::memory_order_relaxed), takerErrorHandler};
+    TCRConnectionPool* pool = FindPublished(parameters);
+    if (!pool) {
         std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
+        // Under this lock no pool of the list is being removed.
         for (const auto& candidate : pools_)
             if (candidate->Parameters().SameAs(&parameters)) {
                 pool = candidate.get();
@@ -358,19 +545,12 @@ TCRConnection* TCRConnectionPoolManager::AcquireConnection(const TCRConnectionPa
         if (!pool) {
             pools_.push_back(CreatePool(parameters));
             pool = pools_.back().get();
+            Publish();
         }
-        ++pool->takers_;
+        hazard->Pool.store(pool);
     }
-    // Once the take ends the connection (or the failure) no longer needs the pool to stay listed;
-    // the handler is put back first, the count last, after which the pool may go.
-    struct TakeScope {
-        TCRConnectionPool* pool;
-        const TErrorProc* savedHandler;
-        ~TakeScope() {
-            takerErrorHandler = savedHandler;
-            --pool->takers_;
-        }
-    } scope{pool, takerErrorHandler};
+    // Until the take ends (the connection, or the failure, after which the pool may go) the
+    // hazard keeps the pool in the list.
     takerErrorHandler = &parameters.ErrorHandler;
     return pool->TakeConnection();
 }
@@ -431,10 +611,30 @@ void TCRConnectionPoolManager::ValidateCycle(const TThread* thread) {
         std::unique_ptr<TCRConnectionPool> gone;
         {
             std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
-            if (pool->ConnectionCount() == 0 && pool->takers_ == 0) {
-                gone = std::move(pools_[static_cast<size_t>(i)]);
-                pools_.erase(pools_.begin() + i);
+            if (pool->ConnectionCount() != 0) continue;
+            // A taker that found the pool shows it in its hazard before it reads the flag: with
+            // the flag set first, a hazard not seen here belongs to a taker that will see the
+            // flag and search again under this lock.
+            pool->retired_.store(true);
+            bool taken = HazardShows([pool](const TPoolHazard& h) { return h.Pool.load() == pool; });
+            if (taken || pool->ConnectionCount() != 0) {
+                pool->retired_.store(false);
+                continue;
             }
+            gone = std::move(pools_[static_cast<size_t>(i)]);
+            pools_.erase(pools_.begin() + i);
+            Publish();
+        }
+        // Readers of an older list may still look at the pool's key: wait until each has moved
+        // on (their reads are short and take no lock) and anyone who saw the flag has let go.
+        while (HazardShows([this, pool](const TPoolHazard& h) {
+            const void* reading = h.List.load();
+            return (reading && reading != published_.load()) || h.Pool.load() == pool;
+        }))
+            SwitchToThread();
+        {
+            std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
+            FreeUnreadLists();
         }
     }
 }

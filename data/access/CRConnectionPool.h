@@ -82,13 +82,49 @@ protected:
 
     std::unique_ptr<TCRConnectionParameters> parameters_;
     TCRConnectionPoolManager* manager_;
-    int takenConnectionsCount_ = 0;
+    // Connections handed out (and slots reserved for takers on their way); every taker and giver
+    // changes it, so it has a cache line of its own.
+    alignas(64) std::atomic<int> takenConnectionsCount_{0};
 
 private:
     friend class TCRConnectionPoolManager;
-    // Takers between finding this pool in the manager's list and the end of their take: the
-    // validator leaves a pool in the list while any are on their way.
-    std::atomic<int> takers_{0};
+    // Set by the validator, under the manager's acquire lock, while it decides whether to remove
+    // this pool from the list; a taker that finds it set searches again under that lock.
+    alignas(64) std::atomic<bool> retired_{false};
+};
+
+// The idle connections of a pool in the order they came back: a bounded ring that takers and
+// givers share without a lock. Each cell has a sequence number that says whether it is full for
+// the lap that reaches it; a put claims the tail position, a take the head position, each with one
+// compare-and-swap, and the cell's sequence hands the cell over.
+class TCRIdleRing {
+public:
+    // At least minCapacity cells (a power of two).
+    explicit TCRIdleRing(int minCapacity);
+    TCRIdleRing(const TCRIdleRing&) = delete;
+    TCRIdleRing& operator=(const TCRIdleRing&) = delete;
+
+    // Stores at the tail with the given stamp, or with the put's own number (the count of puts
+    // before it, plus 1) when keepStamp is nullptr. The caller makes sure a cell is free: a full
+    // cell at the tail is one whose take is under way, and the put waits for it.
+    void Put(TCRConnection* connection, const uint32_t* keepStamp);
+    // The head and its stamp; false when the ring is empty (or the put at the head is not done).
+    bool Take(TCRConnection** connection, uint32_t* stamp);
+    // Puts and takes so far; their difference is the idle count (exact while nobody is busy).
+    uintptr_t Puts() const { return tail_.load(std::memory_order_acquire); }
+    uintptr_t Takes() const { return head_.load(std::memory_order_acquire); }
+    int Count() const;
+
+private:
+    struct alignas(64) TCell {
+        std::atomic<uintptr_t> Sequence{0};
+        TCRConnection* Connection = nullptr;
+        uint32_t Stamp = 0;
+    };
+    std::unique_ptr<TCell[]> cells_;
+    uintptr_t mask_;
+    alignas(64) std::atomic<uintptr_t> tail_{0};
+    alignas(64) std::atomic<uintptr_t> head_{0};
 };
 
 class TCRLocalConnectionPool : public TCRConnectionPool {
@@ -119,30 +155,32 @@ private:
     void StoreIdle(TCRConnection* connection, uint32_t ringStamp);
     // Frees a handed-out connection (errors swallowed) and its slot.
     void Destroy(TCRConnection* connection);
+    // Gives a slot back and wakes the queued taker, if any.
     void ReleaseSlot();
-    // Counts one more handed-out connection; false when all are handed out.
-    bool ReserveSlot();
+    // Counts one more handed-out connection; false when all are handed out. A taker that waits
+    // does not wake itself when it gives back the slot it failed to get.
+    bool ReserveSlot(bool waiting = false);
+    // A slot for a taker that found none or found others queued: queues on the acquire lock and
+    // waits there for a give-back; raises "Maximum connections reached in pool" on time-out.
+    void ReserveSlotQueued();
     // The validity check; stamps the connection with the check version.
     bool Check(TCRConnection* connection);
     bool WithinLifeTime(TCRConnection* connection) const;
 
-    std::vector<TCRConnection*> ring_;
-    std::vector<uint32_t> ringStamps_;
-    int head_ = 0;
-    int tail_ = 0;
-    int idleCount_ = 0;
-    uint32_t returnCounter_ = 0;
-    uint32_t history_[8] = {};
-    int surplus_ = 0;
+    // Read by every take and give-back, changed rarely.
+    const int maxPoolSize_;
     std::atomic<int> checkVersion_{0};
     std::atomic<int> expireVersion_{0};
+    TCRIdleRing ring_;
+    // Takers queued on the acquire lock (or on their way to it): while any are, new takers queue
+    // too, and a give-back wakes the one at the front.
+    alignas(64) std::atomic<int> queuedTakers_{0};
     TEvent freeSlot_{true, true};
-    std::mutex ringLock_;
-    std::mutex countLock_;
-    std::mutex counterLock_;
     std::mutex acquireLock_;
     // Keeps two validation passes over one pool apart (the history and the surplus).
     std::mutex passLock_;
+    uint32_t history_[8] = {};
+    int surplus_ = 0;
 };
 
 class TValidateThread : public TThread {
@@ -170,9 +208,10 @@ public:
     ~TCRConnectionPoolManager() override;
 
     virtual std::unique_ptr<TCRConnectionPool> CreatePool(const TCRConnectionParameters& parameters) = 0;
-    // From the pool of an equal key, made on first request. The manager's lock covers finding the
-    // pool only: takers of one pool queue on that pool's own lock while it is full, and no lock is
-    // held while a connection connects or is checked.
+    // From the pool of an equal key, made on first request. A pool that exists is found in the
+    // published list without a lock; the manager's acquire lock covers making a pool only. Takers
+    // of one pool queue on that pool's own lock while it is full, and no lock is held while a
+    // connection connects or is checked.
     virtual TCRConnection* AcquireConnection(const TCRConnectionParameters& parameters);
     virtual TCRConnection* ConnectionForReturn(TCRConnection* connection) { return connection; }
 
@@ -195,7 +234,19 @@ public:
     static void UnRegisterPooledConnection(TClass managerClass);
 
 private:
+    struct TPoolList;
+    // The published list's pool for an equal key, protected by this thread's hazard; nullptr when
+    // there is none or it is being removed.
+    TCRConnectionPool* FindPublished(const TCRConnectionParameters& parameters);
+    // Publishes a copy of pools_ (under the acquire lock) and frees the lists nobody reads.
+    void Publish();
+    void FreeUnreadLists();
+
     std::vector<std::unique_ptr<TCRConnectionPool>> pools_;
+    // An immutable copy of the pools, swapped under the acquire lock whenever a pool comes or
+    // goes: takers search it without a lock.
+    std::atomic<const TPoolList*> published_{nullptr};
+    std::vector<const TPoolList*> unpublished_;
     std::recursive_mutex listLock_;
     std::recursive_mutex acquireLock_;
     std::unique_ptr<TValidateThread> validator_;

@@ -579,4 +579,126 @@ TEST_F(Pool, AWaitOnAFullPoolLeavesOtherPoolsFree) {
     EXPECT_EQ(waitResult, "(no error)"); // the give-back let the waiter through
 }
 
+
+// Takers and givers share the idle ring without a lock. Eight threads cycle through one pool while
+// the validator checks it and versions change: every connection is with one taker at a time, the
+// limit holds, none is lost or freed twice, and the ring still gives connections back in the
+// order they came back.
+TEST_F(Pool, EightThreadsShareTheIdleRingWithoutLosingOrDoublingAConnection) {
+    SetPoolTickSource(nullptr);
+    PoolTimes().ValidateInterval = 1;
+    PoolTimes().TakeWait = 10000;
+    TCountingManager manager;
+    TCRConnectionParameters key;
+    key.MaxPoolSize = 6;
+    key.MinPoolSize = 2;
+    std::mutex holdersLock;
+    std::map<TCRConnection*, int> holders; // connection: takers holding it now
+    std::atomic<int> inUse{0}, most{0}, doubled{0};
+    std::atomic<bool> stop{false};
+    std::thread versions([&] {
+        // Versions change under the takers' feet: idle ones are checked or destroyed on the way.
+        for (int i = 0; !stop; ++i) {
+            TCRConnection* c = manager.AcquireConnection(key);
+            auto* pool = static_cast<TCRConnectionPool*>(c->Pool);
+            c->ReturnToPool();
+            if (i % 2) pool->RequireCheck(); else pool->ExpireAll();
+            Sleep(1);
+        }
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937 random{static_cast<unsigned>(t + 1)};
+            for (int i = 0; i < 3000; ++i) {
+                TCRConnection* c = manager.AcquireConnection(key);
+                CountInUse(inUse, most);
+                {
+                    std::lock_guard<std::mutex> guard(holdersLock);
+                    if (++holders[c] != 1) ++doubled;
+                }
+                if (random() % 50 == 0) c->IsValid = false;
+                {
+                    std::lock_guard<std::mutex> guard(holdersLock);
+                    --holders[c];
+                }
+                --inUse;
+                c->ReturnToPool();
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    stop = true;
+    versions.join();
+    EXPECT_EQ(doubled.load(), 0);
+    EXPECT_LE(most.load(), 6);
+
+    // At rest (the validator's last cycle over) every live connection lies in the ring, and the
+    // ring is first in, first out.
+    PoolTimes().ValidateInterval = 1000000;
+    PoolTimes().TakeWait = 0;
+    Sleep(100);
+    TCRConnection* first = manager.AcquireConnection(key);
+    auto* pool = static_cast<TCRConnectionPool*>(first->Pool);
+    first->ReturnToPool();
+    EXPECT_EQ(pool->ConnectionCount(), liveConnections.load());
+    std::vector<TCRConnection*> taken;
+    for (int i = 0; i < 6; ++i)
+        taken.push_back(pool->TakeConnection());
+    std::set<TCRConnection*> distinct(taken.begin(), taken.end());
+    EXPECT_EQ(distinct.size(), 6u);
+    EXPECT_EQ(ErrorOf([&] { pool->TakeConnection(); }), "Maximum connections reached in pool");
+    std::shuffle(taken.begin(), taken.end(), std::mt19937{7});
+    for (TCRConnection* c : taken)
+        c->ReturnToPool();
+    for (int round = 0; round < 3; ++round)
+        for (TCRConnection*& c : taken) {
+            TCRConnection* again = pool->TakeConnection();
+            EXPECT_EQ(again, c) << "round " << round;
+            c = again;
+            c->ReturnToPool();
+        }
+}
+
+// Pools that empty and go while takers still arrive for their key: the validator removes a pool
+// only when no taker is on its way to it, and a taker that comes too late finds or makes another.
+TEST_F(Pool, PoolsThatGoWhileTakersArriveLoseNoTakerAndNoConnection) {
+    SetPoolTickSource(nullptr);
+    PoolTimes().ValidateInterval = 1;
+    PoolTimes().TakeWait = 10000;
+    createdConnections = 0;
+    std::atomic<int> errors{0}, taken{0}, poolsMade{0};
+    {
+        TCountingManager manager;
+        manager.PoolNotify = [&](TCRConnectionPool*, const AnsiString& text) {
+            if (text == "Connection pool created") ++poolsMade;
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                TCRConnectionParameters key;
+                key.Username = t % 2 ? "odd" : "even";
+                key.MaxPoolSize = 4;
+                for (int i = 0; i < 400; ++i) {
+                    try {
+                        TCRConnection* c = manager.AcquireConnection(key);
+                        ++taken;
+                        c->IsValid = false; // destroyed on the way back: the pool empties
+                        c->ReturnToPool();
+                    } catch (const Exception&) {
+                        ++errors;
+                    }
+                    if (i % 50 == 0) Sleep(2); // let the validator find the pools empty
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_LE(manager.PoolCount(), 2);
+        EXPECT_GT(poolsMade.load(), 2); // pools went and came again meanwhile
+    }
+    EXPECT_EQ(errors.load(), 0);
+    EXPECT_EQ(taken.load(), 8 * 400);
+    EXPECT_EQ(createdConnections.load(), 8 * 400);
+}
+
 } // namespace
