@@ -82,7 +82,7 @@ TCRConnectionPool::TCRConnectionPool(TCRConnectionPoolManager* manager,
 }
 
 int TCRConnectionPool::ConnectionCount() {
-    return takenConnectionsCount_.load();
+    return takenConnectionsCount_;
 }
 
 void TCRConnectionPool::PutConnection(TCRConnection* connection) {
@@ -126,7 +126,8 @@ void TCRIdleRing::Put(TCRConnection* connection, const uint32_t* keepStamp) {
         uintptr_t sequence = cell->Sequence.load(std::memory_order_acquire);
         intptr_t lap = static_cast<intptr_t>(sequence - position);
         if (lap == 0) {
-            if (tail_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) break;
+            // Ordered before the give-back's look for queued takers (see ReleaseSlot).
+            if (tail_.compare_exchange_weak(position, position + 1)) break;
         } else if (lap < 0) {
             // The take of this cell's previous lap has claimed it and not yet handed it over.
             SwitchToThread();
@@ -150,7 +151,11 @@ bool TCRIdleRing::Take(TCRConnection** connection, uint32_t* stamp) {
         if (lap == 0) {
             if (head_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) break;
         } else if (lap < 0) {
-            return false;
+            // Empty only when no put has claimed the head; a put under way is waited for, since
+            // the puts after it may be done already (the ring is not empty, and its order holds).
+            if (tail_.load() == position) return false;
+            SwitchToThread();
+            position = head_.load(std::memory_order_relaxed);
         } else {
             position = head_.load(std::memory_order_relaxed);
         }
@@ -202,22 +207,32 @@ bool TCRLocalConnectionPool::WithinLifeTime(TCRConnection* connection) const {
 }
 
 bool TCRLocalConnectionPool::ReserveSlot(bool waiting) {
-    if (takenConnectionsCount_.fetch_add(1) < maxPoolSize_) return true;
+    if (connections_.fetch_add(1) < maxPoolSize_) return true;
     if (waiting)
-        --takenConnectionsCount_;
+        --connections_;
     else
         ReleaseSlot(); // a queued taker may have failed on this overshoot
     return false;
 }
 
 void TCRLocalConnectionPool::ReleaseSlot() {
-    --takenConnectionsCount_;
-    // The fetch-and-subtract orders this read after it: a queued taker counted itself before its
-    // own reservation failed, so either it sees this slot or this sees it.
+    --connections_;
+    WakeQueued();
+}
+
+void TCRLocalConnectionPool::WakeQueued() {
+    // Read after the change that frees something (a put into the ring or a lower count, both
+    // ordered before this read): a queued taker counted itself before it looked, so either it
+    // saw that change or this sees it.
     if (queuedTakers_.load() != 0) freeSlot_.SetEvent();
 }
 
-void TCRLocalConnectionPool::ReserveSlotQueued() {
+bool TCRLocalConnectionPool::TakeIdleOrReserve(TCRConnection** connection, bool waiting) {
+    *connection = nullptr;
+    return ring_.Take(connection, nullptr) || ReserveSlot(waiting);
+}
+
+void TCRLocalConnectionPool::TakeQueued(TCRConnection** connection) {
     uint32_t start = PoolTickCount();
     ++queuedTakers_;
     struct Queued {
@@ -229,30 +244,27 @@ void TCRLocalConnectionPool::ReserveSlotQueued() {
         // Only the taker at the front of the queue waits on the event, so it alone resets it;
         // every give-back after this reset sets it again.
         freeSlot_.ResetEvent();
-        if (ReserveSlot(true)) return;
+        if (TakeIdleOrReserve(connection, true)) return;
         // A lock wait that used the whole time leaves no wait, not a wrapped-around one.
         uint32_t spent = GetTickInterval(start, PoolTickCount());
         uint32_t limit = PoolTimes().TakeWait;
         if (freeSlot_.WaitFor(spent >= limit ? 0 : limit - spent) != wrSignaled) {
-            if (ReserveSlot(true)) return;
+            if (TakeIdleOrReserve(connection, true)) return;
             throw Exception(MaxReached);
         }
     }
 }
 
 TCRConnection* TCRLocalConnectionPool::TakeIdle(uint32_t* ringStamp) {
-    if (!ReserveSlot()) return nullptr;
+    // Every connection counts against the maximum, so with the maximum handed out the ring is
+    // empty: the ring's answer is the whole answer.
     TCRConnection* connection;
-    if (!ring_.Take(&connection, ringStamp)) {
-        ReleaseSlot();
-        return nullptr;
-    }
-    return connection;
+    return ring_.Take(&connection, ringStamp) ? connection : nullptr;
 }
 
 void TCRLocalConnectionPool::StoreIdle(TCRConnection* connection, uint32_t ringStamp) {
     ring_.Put(connection, &ringStamp);
-    ReleaseSlot();
+    WakeQueued();
 }
 
 void TCRLocalConnectionPool::Destroy(TCRConnection* connection) {
@@ -260,21 +272,23 @@ void TCRLocalConnectionPool::Destroy(TCRConnection* connection) {
         delete connection;
     } catch (...) {
     }
-    // Told while the slot is still held: a pool without connections may go at once.
+    // Told while the connection still counts: a pool without connections may go at once.
     Notify("Connection destroyed in pool");
     ReleaseSlot();
 }
 
 TCRConnection* TCRLocalConnectionPool::TakeConnection() {
-    // Takers that find others queued queue behind them, so that a waiting taker is not overtaken
-    // for ever by takers that come later.
-    if (queuedTakers_.load(std::memory_order_relaxed) != 0 || !ReserveSlot()) ReserveSlotQueued();
-    TCRConnection* connection = nullptr;
-    if (ring_.Take(&connection, nullptr)) {
+    // An idle connection, or else a place for a new one. Takers that find others queued queue
+    // behind them, so that a waiting taker is not overtaken for ever by takers that come later.
+    TCRConnection* connection;
+    if (queuedTakers_.load(std::memory_order_relaxed) != 0 || !TakeIdleOrReserve(&connection, false))
+        TakeQueued(&connection);
+    if (connection) {
         bool unusable =
             connection->PoolVersion < expireVersion_ ||
             ((parameters_->Validate || connection->PoolVersion < checkVersion_) && !Check(connection));
         if (unusable) {
+            // Its place goes to the new connection made below.
             try {
                 delete connection;
             } catch (...) {
@@ -299,7 +313,9 @@ TCRConnection* TCRLocalConnectionPool::TakeConnection() {
 }
 
 void TCRLocalConnectionPool::PutBack(TCRConnection* connection) {
-    Assert(connection->Pool == this, "Connection does not belong to this pool");
+    // The message is made only on failure: a text built on every give-back would take the
+    // process heap's lock each time, the one lock all givers would then share.
+    if (connection->Pool != this) Assert(false, "Connection does not belong to this pool");
     bool keep = WithinLifeTime(connection) && connection->IsValid &&
                 connection->PoolVersion >= expireVersion_ &&
                 (connection->PoolVersion >= checkVersion_ || Check(connection));
@@ -310,9 +326,8 @@ void TCRLocalConnectionPool::PutBack(TCRConnection* connection) {
     // The ring numbers its puts: the number is the connection's return stamp.
     connection->Pool = nullptr;
     ring_.Put(connection, nullptr);
-    // Told while the slot is still held: a pool without connections may go at once.
     Notify("Connection returned to pool");
-    ReleaseSlot();
+    WakeQueued();
 }
 
 void TCRLocalConnectionPool::ValidatePass() {
@@ -365,10 +380,7 @@ void TCRLocalConnectionPool::RequireCheck() {
 }
 
 int TCRLocalConnectionPool::ConnectionCount() {
-    // Handed out first: a give-back puts into the ring before it gives its slot back, so a
-    // connection on its way is counted at least once.
-    int handed = takenConnectionsCount_.load();
-    return handed + ring_.Count();
+    return connections_.load();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -405,52 +417,43 @@ struct TCRConnectionPoolManager::TPoolList {
     std::vector<TCRConnectionPool*> Pools;
 };
 
-namespace {
-// What one thread is reading of a manager without a lock: the published list it searches and the
-// pool it found (kept until its take ends). A manager frees a list or a pool only when no thread
-// shows it here. Each record is written by its thread alone and has a cache line of its own;
-// records are never freed, and the record of a thread that ended serves the next new thread.
+// What one taker is reading of a manager without a lock: the published list it searches and the
+// pool it found (kept until its take ends). A manager frees a list or a pool only when no record
+// shows it. A taker claims a record for its take and gives it back at the end; it tries the one
+// its thread used last first, so records stay with threads and each is written by one thread at
+// a time on a cache line of its own. Records are never freed: there are as many as takes ever ran
+// at once.
 struct alignas(64) TPoolHazard {
     std::atomic<const void*> List{nullptr};
     std::atomic<TCRConnectionPool*> Pool{nullptr};
     std::atomic<bool> Used{true};
     TPoolHazard* Next = nullptr;
 };
+namespace {
 std::atomic<TPoolHazard*> poolHazards{nullptr};
+thread_local TPoolHazard* lastHazard = nullptr;
+
+bool ClaimIfFree(TPoolHazard* h) {
+    bool used = false;
+    return !h->Used.load(std::memory_order_relaxed) && h->Used.compare_exchange_strong(used, true);
+}
 
 TPoolHazard* ClaimHazard() {
-    for (TPoolHazard* h = poolHazards.load(); h; h = h->Next) {
-        bool used = false;
-        if (!h->Used.load(std::memory_order_relaxed) && h->Used.compare_exchange_strong(used, true)) return h;
-    }
+    if (lastHazard && ClaimIfFree(lastHazard)) return lastHazard;
+    for (TPoolHazard* h = poolHazards.load(); h; h = h->Next)
+        if (ClaimIfFree(h)) return lastHazard = h;
     auto* h = new TPoolHazard;
     TPoolHazard* head = poolHazards.load();
     do
         h->Next = head;
     while (!poolHazards.compare_exchange_weak(head, h));
-    return h;
+    return lastHazard = h;
 }
 
-// The thread's record: found through a plain thread-local pointer, given back through a fiber-local
-// slot whose callback runs when the thread ends (a thread-local object with a destructor would be
-// destroyed after this target's thread-local storage is already freed).
-thread_local TPoolHazard* threadHazard = nullptr;
-
-void WINAPI ReleaseHazard(void* record) {
-    auto* h = static_cast<TPoolHazard*>(record);
-    if (!h) return;
-    h->List.store(nullptr);
-    h->Pool.store(nullptr);
+void ReleaseHazard(TPoolHazard* h) {
+    h->List.store(nullptr, std::memory_order_relaxed);
+    h->Pool.store(nullptr, std::memory_order_release);
     h->Used.store(false, std::memory_order_release);
-}
-
-TPoolHazard* ThisThreadHazard() {
-    if (threadHazard) return threadHazard;
-    static const DWORD slot = FlsAlloc(ReleaseHazard);
-    threadHazard = ClaimHazard();
-    // Without a slot the record stays with the thread's identity for good: never reused.
-    if (slot != FLS_OUT_OF_INDEXES) FlsSetValue(slot, threadHazard);
-    return threadHazard;
 }
 
 bool HazardShows(const std::function<bool(const TPoolHazard&)>& shows) {
@@ -489,8 +492,8 @@ void TCRConnectionPoolManager::FreeUnreadLists() {
     });
 }
 
-TCRConnectionPool* TCRConnectionPoolManager::FindPublished(const TCRConnectionParameters& parameters) {
-    TPoolHazard* hazard = ThisThreadHazard();
+TCRConnectionPool* TCRConnectionPoolManager::FindPublished(const TCRConnectionParameters& parameters,
+                                                           TPoolHazard* hazard) {
     // The list shown in the hazard and read again afterwards is one the manager cannot free yet.
     const TPoolList* list = published_.load(std::memory_order_acquire);
     for (;;) {
@@ -509,10 +512,9 @@ TCRConnectionPool* TCRConnectionPoolManager::FindPublished(const TCRConnectionPa
     if (found) {
         // Shown before the flag is read, as the validator sets the flag before it reads the
         // hazards: one of the two sees the other.
-        TCRConnectionPool* shown = hazard->Pool.load(std::memory_order_relaxed);
         hazard->Pool.store(found);
         if (found->retired_.load()) {
-            hazard->Pool.store(shown);
+            hazard->Pool.store(nullptr);
             found = nullptr;
         }
     }
@@ -521,19 +523,16 @@ TCRConnectionPool* TCRConnectionPoolManager::FindPublished(const TCRConnectionPa
 }
 
 TCRConnection* TCRConnectionPoolManager::AcquireConnection(const TCRConnectionParameters& parameters) {
-    TPoolHazard* hazard = ThisThreadHazard();
-    // A connect that takes another pooled connection on this thread gives the outer pool back its
-    // place in the hazard afterwards (that pool holds the outer taker's slot meanwhile).
     struct TakeScope {
         TPoolHazard* hazard;
-        TCRConnectionPool* savedPool;
         const TErrorProc* savedHandler;
         ~TakeScope() {
             takerErrorHandler = savedHandler;
-            hazard->Pool.store(savedPool, std::memory_order_release);
+            ReleaseHazard(hazard);
         }
-    } scope{hazard, hazard->Pool.load(std::memory_order_relaxed), takerErrorHandler};
-    TCRConnectionPool* pool = FindPublished(parameters);
+    } scope{ClaimHazard(), takerErrorHandler};
+    TPoolHazard* hazard = scope.hazard;
+    TCRConnectionPool* pool = FindPublished(parameters, hazard);
     if (!pool) {
         std::lock_guard<std::recursive_mutex> acquire(acquireLock_);
         // Under this lock no pool of the list is being removed.

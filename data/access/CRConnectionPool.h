@@ -23,6 +23,7 @@ struct TPoolTimes {
 TPoolTimes& PoolTimes();
 
 class TCRConnectionPoolManager;
+struct TPoolHazard;
 
 // The pool key; a pool keeps its own copy.
 class TCRConnectionParameters : public TPersistent {
@@ -82,9 +83,7 @@ protected:
 
     std::unique_ptr<TCRConnectionParameters> parameters_;
     TCRConnectionPoolManager* manager_;
-    // Connections handed out (and slots reserved for takers on their way); every taker and giver
-    // changes it, so it has a cache line of its own.
-    alignas(64) std::atomic<int> takenConnectionsCount_{0};
+    int takenConnectionsCount_ = 0;
 
 private:
     friend class TCRConnectionPoolManager;
@@ -108,7 +107,8 @@ public:
     // before it, plus 1) when keepStamp is nullptr. The caller makes sure a cell is free: a full
     // cell at the tail is one whose take is under way, and the put waits for it.
     void Put(TCRConnection* connection, const uint32_t* keepStamp);
-    // The head and its stamp; false when the ring is empty (or the put at the head is not done).
+    // The head and its stamp; false when the ring is empty. A put that has claimed the head and
+    // not yet stored is waited for.
     bool Take(TCRConnection** connection, uint32_t* stamp);
     // Puts and takes so far; their difference is the idle count (exact while nobody is busy).
     uintptr_t Puts() const { return tail_.load(std::memory_order_acquire); }
@@ -148,21 +148,24 @@ protected:
     virtual TCRConnection* NewConnection() = 0;
 
 private:
-    // Takes the head of the ring as a handed-out connection; nullptr when the ring is empty or
-    // every slot is handed out.
+    // Takes the head of the ring; nullptr when the ring is empty.
     TCRConnection* TakeIdle(uint32_t* ringStamp);
-    // Stores a handed-out connection at the tail and frees its slot.
+    // Stores a connection at the tail with the given stamp.
     void StoreIdle(TCRConnection* connection, uint32_t ringStamp);
-    // Frees a handed-out connection (errors swallowed) and its slot.
+    // Frees a connection (errors swallowed) and its place.
     void Destroy(TCRConnection* connection);
-    // Gives a slot back and wakes the queued taker, if any.
+    // Counts one more connection; false when the pool has all it may have. A taker that waits
+    // does not wake itself when it gives back the place it failed to get.
+    bool ReserveSlot(bool waiting);
+    // Gives a place back and wakes the queued taker, if any.
     void ReleaseSlot();
-    // Counts one more handed-out connection; false when all are handed out. A taker that waits
-    // does not wake itself when it gives back the slot it failed to get.
-    bool ReserveSlot(bool waiting = false);
-    // A slot for a taker that found none or found others queued: queues on the acquire lock and
-    // waits there for a give-back; raises "Maximum connections reached in pool" on time-out.
-    void ReserveSlotQueued();
+    void WakeQueued();
+    // The head of the ring, or else a place for a new connection (connection nullptr); false when
+    // neither is to be had.
+    bool TakeIdleOrReserve(TCRConnection** connection, bool waiting);
+    // The same for a taker that found neither or found others queued: queues on the acquire lock
+    // and waits there for a give-back; raises "Maximum connections reached in pool" on time-out.
+    void TakeQueued(TCRConnection** connection);
     // The validity check; stamps the connection with the check version.
     bool Check(TCRConnection* connection);
     bool WithinLifeTime(TCRConnection* connection) const;
@@ -172,6 +175,11 @@ private:
     std::atomic<int> checkVersion_{0};
     std::atomic<int> expireVersion_{0};
     TCRIdleRing ring_;
+    // The connections of the pool: handed out, idle, and places reserved for new ones. It changes
+    // only when a connection is made or freed, so reusing an idle one touches the ring alone: a
+    // connection in the ring or in a taker's hands counts once either way, and no more than the
+    // maximum exist, so the ring always has a cell for a give-back.
+    alignas(64) std::atomic<int> connections_{0};
     // Takers queued on the acquire lock (or on their way to it): while any are, new takers queue
     // too, and a give-back wakes the one at the front.
     alignas(64) std::atomic<int> queuedTakers_{0};
@@ -235,9 +243,9 @@ public:
 
 private:
     struct TPoolList;
-    // The published list's pool for an equal key, protected by this thread's hazard; nullptr when
-    // there is none or it is being removed.
-    TCRConnectionPool* FindPublished(const TCRConnectionParameters& parameters);
+    // The published list's pool for an equal key, shown in the taker's hazard record; nullptr
+    // when there is none or it is being removed.
+    TCRConnectionPool* FindPublished(const TCRConnectionParameters& parameters, TPoolHazard* hazard);
     // Publishes a copy of pools_ (under the acquire lock) and frees the lists nobody reads.
     void Publish();
     void FreeUnreadLists();

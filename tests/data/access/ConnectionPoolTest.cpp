@@ -594,7 +594,7 @@ TEST_F(Pool, EightThreadsShareTheIdleRingWithoutLosingOrDoublingAConnection) {
     key.MinPoolSize = 2;
     std::mutex holdersLock;
     std::map<TCRConnection*, int> holders; // connection: takers holding it now
-    std::atomic<int> inUse{0}, most{0}, doubled{0};
+    std::atomic<int> inUse{0}, most{0}, doubled{0}, mostLive{0};
     std::atomic<bool> stop{false};
     std::thread versions([&] {
         // Versions change under the takers' feet: idle ones are checked or destroyed on the way.
@@ -613,6 +613,11 @@ TEST_F(Pool, EightThreadsShareTheIdleRingWithoutLosingOrDoublingAConnection) {
             for (int i = 0; i < 3000; ++i) {
                 TCRConnection* c = manager.AcquireConnection(key);
                 CountInUse(inUse, most);
+                // Idle ones count too: a take that made a new connection while idle ones lay in
+                // the ring would pass the limit here.
+                int live = liveConnections, seen = mostLive;
+                while (live > seen && !mostLive.compare_exchange_weak(seen, live)) {
+                }
                 {
                     std::lock_guard<std::mutex> guard(holdersLock);
                     if (++holders[c] != 1) ++doubled;
@@ -632,6 +637,7 @@ TEST_F(Pool, EightThreadsShareTheIdleRingWithoutLosingOrDoublingAConnection) {
     versions.join();
     EXPECT_EQ(doubled.load(), 0);
     EXPECT_LE(most.load(), 6);
+    EXPECT_LE(mostLive.load(), 6);
 
     // At rest (the validator's last cycle over) every live connection lies in the ring, and the
     // ring is first in, first out.
