@@ -54,10 +54,21 @@ void Report(const std::function<void()>& work) {
     }
 }
 
+// Idle connections for every thread before reuse is timed: a round that follows the connecting
+// rounds (which leave none) would otherwise time a connect through the driver too.
+void Fill(TODBCConnectionPoolManager& manager, const TODBCConnectionParameters& key, int count) {
+    std::vector<TCRConnection*> taken;
+    for (int i = 0; i < count; ++i)
+        taken.push_back(manager.AcquireConnection(key));
+    for (TCRConnection* connection : taken)
+        connection->ReturnToPool();
+}
+
 // Seconds for threads sharing a fixed number of take-and-give-back cycles. Lost connections are
 // marked unusable before they go back, so that the pool destroys them and the next take connects.
 double SharedCycles(TODBCConnectionPoolManager& manager, const TODBCConnectionParameters& key, int threads,
                     int cycles, bool lose) {
+    if (!lose) Fill(manager, key, threads);
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
@@ -76,7 +87,9 @@ double SharedCycles(TODBCConnectionPoolManager& manager, const TODBCConnectionPa
 }
 
 // The same cycles on the pool itself, without the manager's search for the key's pool.
-double PoolCycles(TCRConnectionPool& pool, int threads, int cycles) {
+double PoolCycles(TODBCConnectionPoolManager& manager, const TODBCConnectionParameters& key,
+                  TCRConnectionPool& pool, int threads, int cycles) {
+    Fill(manager, key, threads);
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
@@ -156,8 +169,8 @@ int main(int argc, char** argv) {
     std::vector<BenchPhase> phases = {
         {"reuse 1 thread", [&] { return SharedCycles(manager, key, 1, reused, false); }, "", {}},
         {"reuse 8 threads", [&] { return SharedCycles(manager, key, 8, reused, false); }, "reuse 1 thread", {}},
-        {"pool 1 thread", [&] { return PoolCycles(*pool, 1, reused); }, "", {}},
-        {"pool 8 threads", [&] { return PoolCycles(*pool, 8, reused); }, "pool 1 thread", {}},
+        {"pool 1 thread", [&] { return PoolCycles(manager, key, *pool, 1, reused); }, "", {}},
+        {"pool 8 threads", [&] { return PoolCycles(manager, key, *pool, 8, reused); }, "pool 1 thread", {}},
         {"connect 1 thread", [&] { return SharedCycles(manager, key, 1, connecting, true); }, "", {}},
         {"connect 8 thr.", [&] { return SharedCycles(manager, key, 8, connecting, true); }, "connect 1 thread",
          {}},
