@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <deque>
 #include <functional>
 #include <map>
@@ -586,7 +587,6 @@ TEST_F(Pool, AWaitOnAFullPoolLeavesOtherPoolsFree) {
 // order they came back.
 TEST_F(Pool, EightThreadsShareTheIdleRingWithoutLosingOrDoublingAConnection) {
     SetPoolTickSource(nullptr);
-    PoolTimes().ValidateInterval = 1;
     PoolTimes().TakeWait = 10000;
     TCountingManager manager;
     TCRConnectionParameters key;
@@ -596,13 +596,16 @@ TEST_F(Pool, EightThreadsShareTheIdleRingWithoutLosingOrDoublingAConnection) {
     std::map<TCRConnection*, int> holders; // connection: takers holding it now
     std::atomic<int> inUse{0}, most{0}, doubled{0}, mostLive{0};
     std::atomic<bool> stop{false};
-    std::thread versions([&] {
-        // Versions change under the takers' feet: idle ones are checked or destroyed on the way.
+    std::thread validator([&] {
+        // Validation cycles and version changes under the takers' feet: idle ones are checked,
+        // trimmed or destroyed on the way. Run here rather than by the timer, so that they are
+        // surely over before the checks at rest below.
         for (int i = 0; !stop; ++i) {
             TCRConnection* c = manager.AcquireConnection(key);
             auto* pool = static_cast<TCRConnectionPool*>(c->Pool);
             c->ReturnToPool();
             if (i % 2) pool->RequireCheck(); else pool->ExpireAll();
+            manager.ValidateCycle(nullptr);
             Sleep(1);
         }
     });
@@ -610,7 +613,7 @@ TEST_F(Pool, EightThreadsShareTheIdleRingWithoutLosingOrDoublingAConnection) {
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             std::mt19937 random{static_cast<unsigned>(t + 1)};
-            for (int i = 0; i < 3000; ++i) {
+            for (int i = 0; i < 10000; ++i) {
                 TCRConnection* c = manager.AcquireConnection(key);
                 CountInUse(inUse, most);
                 // Idle ones count too: a take that made a new connection while idle ones lay in
@@ -634,16 +637,13 @@ TEST_F(Pool, EightThreadsShareTheIdleRingWithoutLosingOrDoublingAConnection) {
     for (auto& thread : threads)
         thread.join();
     stop = true;
-    versions.join();
+    validator.join();
     EXPECT_EQ(doubled.load(), 0);
     EXPECT_LE(most.load(), 6);
     EXPECT_LE(mostLive.load(), 6);
 
-    // At rest (the validator's last cycle over) every live connection lies in the ring, and the
-    // ring is first in, first out.
-    PoolTimes().ValidateInterval = 1000000;
+    // At rest every live connection lies in the ring, and the ring is first in, first out.
     PoolTimes().TakeWait = 0;
-    Sleep(100);
     TCRConnection* first = manager.AcquireConnection(key);
     auto* pool = static_cast<TCRConnectionPool*>(first->Pool);
     first->ReturnToPool();
@@ -668,24 +668,36 @@ TEST_F(Pool, EightThreadsShareTheIdleRingWithoutLosingOrDoublingAConnection) {
 
 // Pools that empty and go while takers still arrive for their key: the validator removes a pool
 // only when no taker is on its way to it, and a taker that comes too late finds or makes another.
+// Validation cycles run one after the other all along; every hundred takes the takers also wait
+// until both pools are gone, so that every batch arrives at pools that are going or gone.
 TEST_F(Pool, PoolsThatGoWhileTakersArriveLoseNoTakerAndNoConnection) {
     SetPoolTickSource(nullptr);
-    PoolTimes().ValidateInterval = 1;
     PoolTimes().TakeWait = 10000;
     createdConnections = 0;
-    std::atomic<int> errors{0}, taken{0}, poolsMade{0};
+    std::atomic<int> errors{0}, taken{0}, poolsMade{0}, stuck{0};
     {
         TCountingManager manager;
         manager.PoolNotify = [&](TCRConnectionPool*, const AnsiString& text) {
             if (text == "Connection pool created") ++poolsMade;
         };
+        std::atomic<bool> stop{false};
+        std::thread validator([&] {
+            while (!stop)
+                manager.ValidateCycle(nullptr);
+        });
+        std::barrier batchEnd(8, [&]() noexcept {
+            uint32_t start = GetTickCount();
+            while (manager.PoolCount() > 0 && GetTickCount() - start < 5000)
+                Sleep(1);
+            if (manager.PoolCount() > 0) ++stuck;
+        });
         std::vector<std::thread> threads;
         for (int t = 0; t < 8; ++t)
             threads.emplace_back([&, t] {
                 TCRConnectionParameters key;
                 key.Username = t % 2 ? "odd" : "even";
                 key.MaxPoolSize = 4;
-                for (int i = 0; i < 400; ++i) {
+                for (int i = 1; i <= 400; ++i) {
                     try {
                         TCRConnection* c = manager.AcquireConnection(key);
                         ++taken;
@@ -694,14 +706,17 @@ TEST_F(Pool, PoolsThatGoWhileTakersArriveLoseNoTakerAndNoConnection) {
                     } catch (const Exception&) {
                         ++errors;
                     }
-                    if (i % 50 == 0) Sleep(2); // let the validator find the pools empty
+                    if (i % 100 == 0) batchEnd.arrive_and_wait();
                 }
             });
         for (auto& thread : threads)
             thread.join();
-        EXPECT_LE(manager.PoolCount(), 2);
-        EXPECT_GT(poolsMade.load(), 2); // pools went and came again meanwhile
+        stop = true;
+        validator.join();
+        EXPECT_EQ(manager.PoolCount(), 0);
     }
+    EXPECT_EQ(stuck.load(), 0);
+    EXPECT_GE(poolsMade.load(), 8); // both pools went and came again after every batch
     EXPECT_EQ(errors.load(), 0);
     EXPECT_EQ(taken.load(), 8 * 400);
     EXPECT_EQ(createdConnections.load(), 8 * 400);
