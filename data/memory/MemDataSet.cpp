@@ -1,6 +1,7 @@
 #include "data/memory/MemDataSet.h"
 #include "data/memory/MemDataSetLinks.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -860,10 +861,37 @@ bool TMemDataSet::GetFieldData(int fieldNo, void* buffer) {
     return ReadFieldValue(desc, record, buffer, desc->DeclaredLength == 0 ? 1 : desc->DeclaredLength);
 }
 
+bool TMemDataSet::ReadWholeDay(TField* field, void* buffer, bool& notNull) {
+    const int fieldNo = field->FieldNo();
+    if (fieldNo <= 0 || static_cast<size_t>(fieldNo) >= plainFields_.size() || !plainFields_[fieldNo]) return false;
+    const TFieldDesc* desc = FIRecordSet->FieldDescOf(fieldNo);
+    if (!(desc->TypeCode == tcDate && field->DataType() == ftDate) &&
+        !(desc->TypeCode == tcDateTime && field->DataType() == ftDateTime))
+        return false;
+    void* record = nullptr;
+    if (!CurrentRecordBuffer(record)) {
+        notNull = false;
+        return true;
+    }
+    if (FIRecordSet->GetNull(fieldNo, record)) {
+        notNull = false;
+        return true;
+    }
+    // A whole day comes back unchanged from the record's form through the field's buffer form
+    // (days, or milliseconds) and back; a time of day takes that road for its rounding.
+    const double value = Load<double>(static_cast<const uint8_t*>(record) + desc->RecordOffset);
+    if (!(value > -1e7 && value < 1e7) || value != std::trunc(value)) return false;
+    Store<double>(buffer, value);
+    notNull = true;
+    return true;
+}
+
 bool TMemDataSet::GetFieldData(TField* field, void* buffer, bool nativeFormat) {
     if (field->DataType() != ftWideString || !buffer) {
         // Every field read comes this way: the native form needs no conversion step.
         if (nativeFormat) return GetFieldData(field, buffer);
+        bool notNull = false;
+        if (buffer && ReadWholeDay(field, buffer, notNull)) return notNull;
         return TDataSet::GetFieldData(field, buffer, nativeFormat);
     }
     std::vector<uint8_t> scratch(static_cast<size_t>(2 * field->Size() + 18), 0);

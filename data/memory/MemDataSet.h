@@ -267,6 +267,9 @@ private:
     void BuildChildDefs(TFieldDef* parentDef, TFieldDesc* desc, TObjectTypeDesc* objectType);
     // The descriptor that holds the value of field: its data descriptor or its calculated one.
     TFieldDesc* ValueDesc(TField* field);
+    // A date or date-time field's value as a TDateTime read straight from the record when it is a
+    // whole day (or NULL); False when the value needs the conversion through the buffer form.
+    bool ReadWholeDay(TField* field, void* buffer, bool& notNull);
     bool ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int sizeLimit);
     void ComputeBufferLayout();
     // One apply or commit pass with the two apply buffers; they are freed and the dataset
