@@ -506,9 +506,13 @@ void TMemDataSet::ComputeBufferLayout() {
     for (int i = 0; i < descs.Count(); ++i) {
         TFieldDesc* desc = descs[i];
         TDataTypeCode code = desc->TypeCode;
-        plainFields_[static_cast<size_t>(i) + 1] = !desc->HasParent() && code != tcInt8 &&
-                                                   code != tcExtString && code != tcExtWideString &&
-                                                   code != tcExtVarBytes;
+        uint8_t kind = !desc->HasParent() && code != tcInt8 && code != tcExtString && code != tcExtWideString &&
+                       code != tcExtVarBytes;
+        // Numbers kept in the record as the field hands them out: copied without a conversion.
+        if (kind && (code == tcInt16 || code == tcInt32 || code == tcInt64 || code == tcFloat ||
+                     code == tcCurrency || code == tcUInt16 || code == tcBoolean))
+            kind = 2;
+        plainFields_[static_cast<size_t>(i) + 1] = kind;
     }
 }
 
@@ -847,6 +851,14 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer) {
         }
     } else if (static_cast<size_t>(field->FieldNo()) < plainFields_.size() &&
                plainFields_[field->FieldNo()]) {
+        if (plainFields_[field->FieldNo()] == 2) {
+            const TFieldDesc* desc = FIRecordSet->FieldDescOf(field->FieldNo());
+            if (FIRecordSet->GetNull(field->FieldNo(), record)) return false;
+            if (buffer)
+                std::memcpy(buffer, static_cast<const uint8_t*>(record) + desc->RecordOffset,
+                            static_cast<size_t>(desc->StorageSize));
+            return true;
+        }
         bool isNull = false;
         FIRecordSet->GetField(field->FieldNo(), record, isNull, buffer);
         return !isNull;

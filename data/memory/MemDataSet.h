@@ -309,7 +309,8 @@ private:
     int bookmarkOffset_ = 0;
     int recordInfoOffset_ = 0;
     int recBufSize_ = 0;
-    // By field number: read without the conversions of ReadFieldValue.
+    // By field number: read without the conversions of ReadFieldValue (1), or copied straight from
+    // the record with its null flag (2).
     std::vector<uint8_t> plainFields_;
     bool applying_ = false;
     TRecordBuffer applyNewBuffer_ = nullptr;
