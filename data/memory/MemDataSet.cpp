@@ -854,9 +854,23 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer) {
         if (plainFields_[field->FieldNo()] == 2) {
             const TFieldDesc* desc = FIRecordSet->FieldDescOf(field->FieldNo());
             if (FIRecordSet->GetNull(field->FieldNo(), record)) return false;
-            if (buffer)
-                std::memcpy(buffer, static_cast<const uint8_t*>(record) + desc->RecordOffset,
-                            static_cast<size_t>(desc->StorageSize));
+            if (!buffer) return true;
+            const uint8_t* value = static_cast<const uint8_t*>(record) + desc->RecordOffset;
+            // Sizes known here are copied in line rather than through the runtime's memcpy.
+            switch (desc->StorageSize) {
+            case 8:
+                std::memcpy(buffer, value, 8);
+                break;
+            case 4:
+                std::memcpy(buffer, value, 4);
+                break;
+            case 2:
+                std::memcpy(buffer, value, 2);
+                break;
+            default:
+                std::memcpy(buffer, value, static_cast<size_t>(desc->StorageSize));
+                break;
+            }
             return true;
         }
         bool isNull = false;
