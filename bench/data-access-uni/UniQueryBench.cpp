@@ -1,4 +1,4 @@
-// uni_query_bench [access|postgres] [ROUNDS [OPTIONS]]
+// uni_query_bench [access|postgres] [ROUNDS [OPTIONS [PHASES]]]
 //   Opens and fetches all of 100,000 rows (integer, bigint, double, varchar(40) with NULLs, date,
 //   numeric(12,2)) through TUniQuery, beside the plain ODBC limit on the same session: one
 //   statement, every column bound once with row-array binding of the block size that is fastest
@@ -6,7 +6,8 @@
 //   value read once where the driver put it.
 //   access (default): the Access provider on a database file behind the stand-in driver;
 //   postgres: the ODBC provider on the server of CTest's postgres fixture; OPTIONS are added to
-//   its connection text (";UseServerSidePrepare=0", for instance), for every road alike.
+//   its connection text (";UseServerSidePrepare=0", for instance), for every road alike. PHASES, a
+//   comma-separated list of phase names, runs only those (name their baselines too).
 // Phases, in turn within each of ROUNDS rounds (default 7; the order rotates every round):
 //   plain       the limit above;
 //   uni25       TUniQuery.Open at FetchRows 25 (the default), all rows fetched and kept;
@@ -329,6 +330,7 @@ int main(int argc, char** argv) {
     const int repeat = once && argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
     const int rounds = !once && argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const std::string options = !once && argc > 3 ? argv[3] : "";
+    const std::string only = !once && argc > 4 ? "," + std::string(argv[4]) + "," : "";
     InitializeUnits(SelectUnits(JoinUnits({DataAccessUnits(), ProviderUnits()}),
                                 {"DBAccess", "UniProvider", "ODBCUniProvider", "AccessUniProvider"}));
     int rc = 0;
@@ -438,6 +440,12 @@ int main(int argc, char** argv) {
                           "plain",
                           {}});
 
+        if (!only.empty())
+            phases.erase(std::remove_if(phases.begin(), phases.end(),
+                                        [&](const BenchPhase& p) {
+                                            return only.find("," + p.Name + ",") == std::string::npos;
+                                        }),
+                         phases.end());
         if (once) {
             for (BenchPhase& p : phases)
                 if (p.Name == onlyPhase)

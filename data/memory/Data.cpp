@@ -669,7 +669,32 @@ bool TData::HasBlobFields() const {
     return false;
 }
 
+const std::vector<int>& TData::MakeComplexFieldIndexes() {
+    const int count = fieldDescs_->Count();
+    complexIndexes_.clear();
+    for (int i = 0; i < count; ++i) {
+        TFieldDesc* d = fieldDescs_->GetItem(i);
+        if (!d) continue;
+        switch (d->TypeCode) {
+        case tcBlob:
+        case tcMemo:
+        case tcWideMemo:
+        case tcVariant:
+        case tcExtString:
+        case tcExtVarBytes:
+        case tcExtWideString:
+            complexIndexes_.push_back(i);
+            break;
+        default:
+            break;
+        }
+    }
+    complexIndexesFor_ = count;
+    return complexIndexes_;
+}
+
 bool TData::UpdateHasComplexFields() {
+    complexIndexesFor_ = -1;
     HasComplexFields = false;
     for (int i = 0; i < fieldDescs_->Count(); ++i)
         if (TFieldDesc* d = fieldDescs_->GetItem(i); d && IsComplexDataType(d->TypeCode))

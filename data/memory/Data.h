@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "data/memory/BlockManager.h"
 #include "data/memory/FieldDescs.h"
@@ -275,8 +276,17 @@ private:
     Variant OperandValue(TExpressionNode* node);
     bool EvalComparison(TExpressionNode* node);
 
+    // Indexes of the descriptors whose slots may hold an object or a heap buffer, for the walks over
+    // a record's complex fields; made again once the fields change.
+    const std::vector<int>& ComplexFieldIndexes() {
+        return complexIndexesFor_ == fieldDescs_->Count() ? complexIndexes_ : MakeComplexFieldIndexes();
+    }
+    const std::vector<int>& MakeComplexFieldIndexes();
+
     std::unique_ptr<TFieldDescs> fieldDescs_;
     std::unique_ptr<TStringHeap> stringHeap_;
+    std::vector<int> complexIndexes_;
+    int complexIndexesFor_ = -1; // the descriptor count they were made for; -1: to be made
     TBoolParser* filterParser_ = nullptr;
     int lexemeCode_ = 0;
     AnsiString lexemeText_;

@@ -1,6 +1,7 @@
 #include "data/memory/MemDataSet.h"
 #include "data/memory/MemDataSetLinks.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -505,9 +506,13 @@ void TMemDataSet::ComputeBufferLayout() {
     for (int i = 0; i < descs.Count(); ++i) {
         TFieldDesc* desc = descs[i];
         TDataTypeCode code = desc->TypeCode;
-        plainFields_[static_cast<size_t>(i) + 1] = !desc->HasParent() && code != tcInt8 &&
-                                                   code != tcExtString && code != tcExtWideString &&
-                                                   code != tcExtVarBytes;
+        uint8_t kind = !desc->HasParent() && code != tcInt8 && code != tcExtString && code != tcExtWideString &&
+                       code != tcExtVarBytes;
+        // Numbers kept in the record as the field hands them out: copied without a conversion.
+        if (kind && (code == tcInt16 || code == tcInt32 || code == tcInt64 || code == tcFloat ||
+                     code == tcCurrency || code == tcUInt16 || code == tcBoolean))
+            kind = 2;
+        plainFields_[static_cast<size_t>(i) + 1] = kind;
     }
 }
 
@@ -846,6 +851,28 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer) {
         }
     } else if (static_cast<size_t>(field->FieldNo()) < plainFields_.size() &&
                plainFields_[field->FieldNo()]) {
+        if (plainFields_[field->FieldNo()] == 2) {
+            const TFieldDesc* desc = FIRecordSet->FieldDescOf(field->FieldNo());
+            if (FIRecordSet->GetNull(field->FieldNo(), record)) return false;
+            if (!buffer) return true;
+            const uint8_t* value = static_cast<const uint8_t*>(record) + desc->RecordOffset;
+            // Sizes known here are copied in line rather than through the runtime's memcpy.
+            switch (desc->StorageSize) {
+            case 8:
+                std::memcpy(buffer, value, 8);
+                break;
+            case 4:
+                std::memcpy(buffer, value, 4);
+                break;
+            case 2:
+                std::memcpy(buffer, value, 2);
+                break;
+            default:
+                std::memcpy(buffer, value, static_cast<size_t>(desc->StorageSize));
+                break;
+            }
+            return true;
+        }
         bool isNull = false;
         FIRecordSet->GetField(field->FieldNo(), record, isNull, buffer);
         return !isNull;
@@ -860,10 +887,37 @@ bool TMemDataSet::GetFieldData(int fieldNo, void* buffer) {
     return ReadFieldValue(desc, record, buffer, desc->DeclaredLength == 0 ? 1 : desc->DeclaredLength);
 }
 
+bool TMemDataSet::ReadWholeDay(TField* field, void* buffer, bool& notNull) {
+    const int fieldNo = field->FieldNo();
+    if (fieldNo <= 0 || static_cast<size_t>(fieldNo) >= plainFields_.size() || !plainFields_[fieldNo]) return false;
+    const TFieldDesc* desc = FIRecordSet->FieldDescOf(fieldNo);
+    if (!(desc->TypeCode == tcDate && field->DataType() == ftDate) &&
+        !(desc->TypeCode == tcDateTime && field->DataType() == ftDateTime))
+        return false;
+    void* record = nullptr;
+    if (!CurrentRecordBuffer(record)) {
+        notNull = false;
+        return true;
+    }
+    if (FIRecordSet->GetNull(fieldNo, record)) {
+        notNull = false;
+        return true;
+    }
+    // A whole day comes back unchanged from the record's form through the field's buffer form
+    // (days, or milliseconds) and back; a time of day takes that road for its rounding.
+    const double value = Load<double>(static_cast<const uint8_t*>(record) + desc->RecordOffset);
+    if (!(value > -1e7 && value < 1e7) || value != std::trunc(value)) return false;
+    Store<double>(buffer, value);
+    notNull = true;
+    return true;
+}
+
 bool TMemDataSet::GetFieldData(TField* field, void* buffer, bool nativeFormat) {
     if (field->DataType() != ftWideString || !buffer) {
         // Every field read comes this way: the native form needs no conversion step.
         if (nativeFormat) return GetFieldData(field, buffer);
+        bool notNull = false;
+        if (buffer && ReadWholeDay(field, buffer, notNull)) return notNull;
         return TDataSet::GetFieldData(field, buffer, nativeFormat);
     }
     std::vector<uint8_t> scratch(static_cast<size_t>(2 * field->Size() + 18), 0);

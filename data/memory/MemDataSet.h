@@ -267,6 +267,9 @@ private:
     void BuildChildDefs(TFieldDef* parentDef, TFieldDesc* desc, TObjectTypeDesc* objectType);
     // The descriptor that holds the value of field: its data descriptor or its calculated one.
     TFieldDesc* ValueDesc(TField* field);
+    // A date or date-time field's value as a TDateTime read straight from the record when it is a
+    // whole day (or NULL); False when the value needs the conversion through the buffer form.
+    bool ReadWholeDay(TField* field, void* buffer, bool& notNull);
     bool ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int sizeLimit);
     void ComputeBufferLayout();
     // One apply or commit pass with the two apply buffers; they are freed and the dataset
@@ -306,7 +309,8 @@ private:
     int bookmarkOffset_ = 0;
     int recordInfoOffset_ = 0;
     int recBufSize_ = 0;
-    // By field number: read without the conversions of ReadFieldValue.
+    // By field number: read without the conversions of ReadFieldValue (1), or copied straight from
+    // the record with its null flag (2).
     std::vector<uint8_t> plainFields_;
     bool applying_ = false;
     TRecordBuffer applyNewBuffer_ = nullptr;

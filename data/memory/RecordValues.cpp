@@ -392,12 +392,12 @@ void TData::CreateComplexField(void* record, int index, bool withBlobs) {
 }
 
 void TData::CreateComplexFields(void* record, bool withBlobs) {
-    for (int i = 0; i < fieldDescs_->Count(); ++i)
+    for (int i : ComplexFieldIndexes())
         CreateComplexField(record, i, withBlobs);
 }
 
 void TData::FreeComplexFields(void* record, bool withBlobs) {
-    for (int i = 0; i < fieldDescs_->Count(); ++i) {
+    for (int i : ComplexFieldIndexes()) {
         TFieldDesc* desc = fieldDescs_->GetItem(i);
         if (!desc || desc->HasParent() || desc->FieldKind == fkCalculated) continue;
         uint8_t* slot = FieldPtr(record, desc);
@@ -437,7 +437,7 @@ void TData::FreeComplexFields(void* record, bool withBlobs) {
 
 void TData::CopyComplexFields(void* source, void* dest, bool withBlobs) {
     MEMDATA_ASSERT(!withBlobs, "Blobs cannot be copied");
-    for (int i = 0; i < fieldDescs_->Count(); ++i) {
+    for (int i : ComplexFieldIndexes()) {
         TFieldDesc* desc = fieldDescs_->GetItem(i);
         if (!desc || desc->HasParent() || desc->FieldKind == fkCalculated) continue;
         uint8_t* from = FieldPtr(source, desc);
@@ -474,7 +474,7 @@ void TData::CopyComplexFields(void* source, void* dest, bool withBlobs) {
 }
 
 void TData::AddRefComplexFields(void* record) {
-    for (int i = 0; i < fieldDescs_->Count(); ++i) {
+    for (int i : ComplexFieldIndexes()) {
         TFieldDesc* desc = fieldDescs_->GetItem(i);
         if (!desc || desc->HasParent() || desc->FieldKind == fkCalculated) continue;
         uint8_t* slot = FieldPtr(record, desc);

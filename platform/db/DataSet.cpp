@@ -78,14 +78,19 @@ TFieldType BaseFieldType(TFieldType type) {
     }
 }
 
-// Scratch for one value in buffer form.
+// Scratch for one value in buffer form: in place for the sizes of numbers, dates and decimals (no
+// heap block for each value read), on the heap for longer ones.
 class ScratchBuffer {
 public:
-    explicit ScratchBuffer(int size) : data_(static_cast<size_t>(std::max(size, 0)) + 8, 0) {}
-    uint8_t* Data() { return data_.data(); }
+    explicit ScratchBuffer(int size) {
+        const size_t n = static_cast<size_t>(std::max(size, 0)) + 8;
+        if (n > sizeof(local_)) heap_.assign(n, 0);
+    }
+    uint8_t* Data() { return heap_.empty() ? local_ : heap_.data(); }
 
 private:
-    std::vector<uint8_t> data_;
+    alignas(8) uint8_t local_[64] = {};
+    std::vector<uint8_t> heap_;
 };
 } // namespace
 

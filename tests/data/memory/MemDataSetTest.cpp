@@ -60,6 +60,11 @@ std::vector<TypeCase> TypeCases() {
     const TDateTime date = EncodeDate(2024, 2, 29);
     const TDateTime time = EncodeTime(12, 34, 56, 789);
     const TDateTime dateTime = EncodeDateTime(1999, 12, 31, 23, 59, 58, 0);
+    const TDateTime early = EncodeDate(1850, 6, 15); // before day 0: a negative day number
+    const TDateTime earlyMorning = EncodeDateTime(1850, 6, 15, 6, 0, 0, 0);
+    auto putStamp = [](TDateTime v) {
+        return PutRaw<double>(static_cast<double>(Stamp(v).Date) * MSecsPerDay + Stamp(v).Time);
+    };
     TBcdRecord bcd = StrToBcdRecord("-12345.678");
     return {
         {"string", tcString, 10, 0, PutText("abc"), TStringField::StaticClass(), ftString, 10,
@@ -84,6 +89,13 @@ std::vector<TypeCase> TypeCases() {
          PutRaw<double>(static_cast<double>(Stamp(dateTime).Date) * MSecsPerDay + Stamp(dateTime).Time),
          TDateTimeField::StaticClass(), ftDateTime, 0,
          [=](TField* f) { EXPECT_NEAR(dateTime, f->AsDateTime(), 1e-9); }},
+        {"date before day 0", tcDate, 0, 0, PutRaw<int32_t>(Stamp(early).Date), TDateField::StaticClass(), ftDate,
+         0, [=](TField* f) { EXPECT_EQ(early, f->AsDateTime()); }},
+        {"date-time at midnight", tcDateTime, 0, 0, putStamp(date), TDateTimeField::StaticClass(), ftDateTime, 0,
+         [=](TField* f) { EXPECT_EQ(date, f->AsDateTime()); }},
+        {"date-time before day 0 with a time", tcDateTime, 0, 0, putStamp(earlyMorning),
+         TDateTimeField::StaticClass(), ftDateTime, 0,
+         [=](TField* f) { EXPECT_NEAR(earlyMorning, f->AsDateTime(), 1e-9); }},
         {"uint16", tcUInt16, 0, 0, PutRaw<uint16_t>(65535), TWordField::StaticClass(), ftWord, 0,
          [](TField* f) { EXPECT_EQ(65535, f->AsInteger()); }},
         {"boolean", tcBoolean, 0, 0, PutRaw<int16_t>(1), TBooleanField::StaticClass(), ftBoolean, 0,
@@ -159,6 +171,7 @@ TEST(MemDataSetTest, EveryTypeCodeGivesItsFieldValueAndNull) {
         ds.Next();
         EXPECT_TRUE(f->IsNull());
         EXPECT_TRUE(f->Value().IsNull());
+        if (f->DataType() == ftDate || f->DataType() == ftDateTime) EXPECT_EQ(0, f->AsDateTime());
     }
 }
 

@@ -246,6 +246,63 @@ TEST_F(UniPostgres, AMegabyteThroughABlobParameterAndBack) {
     BlobRoundTrip(connection, blobs.c_str());
     UniPostgres::Run(connection, "DROP TABLE {blobs}");
 }
+// Numbers and dates read through their fields' typed values, kept and unidirectional: a date and a
+// midnight time stamp (whole days), a date before 30 December 1899 and a time stamp with a time on
+// it, then a row of NULLs. table has the columns k, id, big, x, d and ts.
+void TypedValuesReadBack(TUniConnection& connection, const std::string& table) {
+    TODBCConnection& c = Internal(connection);
+    Exec(c, "INSERT INTO " + table + " VALUES (1, 7, 5000000000, 2.5, '2024-02-29', '2024-02-29 00:00:00')");
+    Exec(c, "INSERT INTO " + table + " VALUES (2, -3, -1, -0.125, '1850-06-15', '1850-06-15 06:00:00')");
+    Exec(c, "INSERT INTO " + table + " VALUES (3, NULL, NULL, NULL, NULL, NULL)");
+    for (bool uniDirectional : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "unidirectional " << uniDirectional);
+        TUniQuery query;
+        query.SetConnection(&connection);
+        query.SetUniDirectional(uniDirectional);
+        SetSQL(query.SQL(), ("SELECT id, big, x, d, ts FROM " + table + " ORDER BY k").c_str());
+        query.Open();
+        TField *id = query.FieldByName("id"), *big = query.FieldByName("big"), *x = query.FieldByName("x"),
+               *d = query.FieldByName("d"), *ts = query.FieldByName("ts");
+        ASSERT_EQ(ftDate, d->DataType());
+        ASSERT_EQ(ftDateTime, ts->DataType());
+        EXPECT_EQ(7, id->AsInteger());
+        EXPECT_EQ(5000000000LL, big->AsLargeInt());
+        EXPECT_EQ(2.5, x->AsFloat());
+        EXPECT_EQ(EncodeDate(2024, 2, 29), d->AsDateTime());
+        EXPECT_EQ(EncodeDate(2024, 2, 29), ts->AsDateTime());
+        query.Next();
+        EXPECT_EQ(-3, id->AsInteger());
+        EXPECT_EQ(-1, big->AsLargeInt());
+        EXPECT_EQ(-0.125, x->AsFloat());
+        EXPECT_EQ(EncodeDate(1850, 6, 15), d->AsDateTime());
+        EXPECT_NEAR(EncodeDateTime(1850, 6, 15, 6, 0, 0, 0), ts->AsDateTime(), 1e-9);
+        query.Next();
+        for (TField* f : {id, big, x, d, ts}) {
+            SCOPED_TRACE(f->FieldName().c_str());
+            EXPECT_TRUE(f->IsNull());
+            EXPECT_EQ(0, f->AsFloat());
+        }
+        query.Next();
+        EXPECT_TRUE(query.Eof());
+    }
+}
+
+TEST_F(UniAccess, TypedValuesReadBackKeptAndUnidirectional) {
+    connection.Connect();
+    Exec(Internal(connection),
+         "CREATE TABLE typed (k INTEGER, id INTEGER, big BIGINT, x DOUBLE, d DATE, ts TIMESTAMP)");
+    TypedValuesReadBack(connection, "typed");
+}
+
+TEST_F(UniPostgres, TypedValuesReadBackKeptAndUnidirectional) {
+    const std::string typed = table + "_typed";
+    Exec(Internal(connection), "DROP TABLE IF EXISTS " + typed);
+    Exec(Internal(connection), "CREATE TABLE " + typed +
+                                   " (k INTEGER, id INTEGER, big BIGINT, x DOUBLE PRECISION, d DATE, ts TIMESTAMP)");
+    TypedValuesReadBack(connection, typed);
+    Exec(Internal(connection), "DROP TABLE " + typed);
+}
+
 std::vector<std::string> Column(TDataSet& dataSet, const char* name) {
     std::vector<std::string> values;
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
