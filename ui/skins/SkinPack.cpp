@@ -35,7 +35,9 @@ std::shared_ptr<const void> ModuleKeeper(const void* address) {
 class TResidentPackScope {
 public:
     explicit TResidentPackScope(TCustomMemoryStream* stream)
-        : saved_(std::exchange(residentPack, TResidentPack{stream, ModuleKeeper(stream->Memory())})) {}
+        : TResidentPackScope(stream, ModuleKeeper(stream->Memory())) {}
+    TResidentPackScope(TCustomMemoryStream* stream, std::shared_ptr<const void> keeper)
+        : saved_(std::exchange(residentPack, TResidentPack{stream, std::move(keeper)})) {}
     ~TResidentPackScope() { residentPack = std::move(saved_); }
     TResidentPackScope(const TResidentPackScope&) = delete;
     TResidentPackScope& operator=(const TResidentPackScope&) = delete;
@@ -44,10 +46,18 @@ private:
     TResidentPack saved_;
 };
 
+// A property class found by name, with one property of it that a check-only read reads the
+// data of a property list into (made when first wanted).
+struct TFoundClass {
+    AnsiString Name;
+    TClass Class;
+    std::unique_ptr<TdxSkinProperty> Scratch;
+};
+
 // Property classes found by name while one pack is read: nothing registers or unregisters a class
 // during a read, so a name asked again finds what it found before (the registry's search compares
 // every registered class's name ignoring case, for each of a pack's hundreds of properties).
-std::vector<std::pair<AnsiString, TClass>>* foundClasses = nullptr;
+std::vector<TFoundClass>* foundClasses = nullptr;
 
 class TFoundClassesScope {
 public:
@@ -57,17 +67,23 @@ public:
     TFoundClassesScope& operator=(const TFoundClassesScope&) = delete;
 
 private:
-    std::vector<std::pair<AnsiString, TClass>> found_;
-    std::vector<std::pair<AnsiString, TClass>>* saved_;
+    std::vector<TFoundClass> found_;
+    std::vector<TFoundClass>* saved_;
 };
 
-TClass FindPropertyClass(const AnsiString& name) {
+// The property class of a name; EClassNotFound for a name that is no property class.
+TFoundClass& FindPropertyClass(const AnsiString& name, TFoundClass& single) {
     if (foundClasses)
-        for (const auto& [found, aClass] : *foundClasses)
-            if (found == name) return aClass;
+        for (TFoundClass& found : *foundClasses)
+            if (found.Name == name) return found;
     TClass aClass = FindClass(name);
-    if (foundClasses) foundClasses->emplace_back(name, aClass);
-    return aClass;
+    if (!aClass->InheritsFrom(TdxSkinProperty::StaticClass()))
+        throw EClassNotFound(Format("Class %s not found", {aClass->ClassName()}));
+    if (!foundClasses) {
+        single = TFoundClass{name, aClass, nullptr};
+        return single;
+    }
+    return foundClasses->emplace_back(TFoundClass{name, aClass, nullptr});
 }
 
 // A picture of the resident pack kept as a view of its bytes; false where it takes the stream road.
@@ -75,6 +91,34 @@ bool KeepResidentPicture(TdxPNGImage& texture, TStream* stream, int64_t position
     if (stream != residentPack.Stream) return false;
     const auto* memory = static_cast<const uint8_t*>(residentPack.Stream->Memory());
     return texture.KeepPngMemory(memory + position, static_cast<size_t>(size), residentPack.Keeper);
+}
+
+// Loads the picture of size bytes at the stream's position through the shared window.
+void LoadPicture(TdxPNGImage& texture, TStream* stream, int64_t position, int32_t size) {
+    TdxSkinPartStream* window = SkinPartStream();
+    window->Initialize(stream, static_cast<int32_t>(position), static_cast<int32_t>(position + size));
+    try {
+        texture.LoadFromStream(window);
+    } catch (...) {
+        window->Initialize(nullptr, 0, 0);
+        throw;
+    }
+    window->Initialize(nullptr, 0, 0);
+}
+
+// Checks the picture of size bytes at the stream's position as a read would, keeping nothing: a
+// PNG of the resident pack by its structure, anything else by decoding it.
+void CheckPicture(TStream* stream, int64_t position, int32_t size) {
+    if (size <= 0) return;
+    if (stream == residentPack.Stream) {
+        const auto* picture = static_cast<const uint8_t*>(residentPack.Stream->Memory()) + position;
+        if (TdxPNGImage::KeepsPngMemory(picture, static_cast<size_t>(size))) {
+            CheckPngData(picture, static_cast<size_t>(size));
+            return;
+        }
+    }
+    TdxPNGImage scratch;
+    LoadPicture(scratch, stream, position, size);
 }
 
 template <class T> T ReadRaw(TStream* stream) {
@@ -132,6 +176,22 @@ TImageRecord ReadImageRecord(TStream* stream, double version) {
     CheckPackBytesLeft(stream, record.PictureSize);
     return record;
 }
+
+// Reads an image record and its picture, checked, keeping nothing.
+void CheckImageRecord(TStream* stream, double version) {
+    const TImageRecord record = ReadImageRecord(stream, version);
+    const int64_t position = stream->Position();
+    CheckPicture(stream, position, record.PictureSize);
+    stream->SetPosition(position + record.PictureSize);
+}
+
+// A view of bytes that stay in memory, read as a stream.
+class TdxSkinPackView : public TCustomMemoryStream {
+public:
+    TdxSkinPackView(const uint8_t* data, size_t size) {
+        SetPointer(const_cast<uint8_t*>(data), static_cast<int64_t>(size));
+    }
+};
 
 // The version an image of the element is read by: that of the skin that owns the element's group.
 double ImageVersion(TdxSkinElement* element) {
@@ -273,13 +333,22 @@ void CheckPackVersion(double version) {
 
 // ---------------------------------------------------------------------------------------------
 void TdxSkinPersistent::ReadProperties(TStream* stream) {
+    CheckContent();
+    ReadPropertyList(stream, this);
+}
+
+void TdxSkinPersistent::ReadPropertyList(TStream* stream, TdxSkinPersistent* owner) {
     int32_t count = ReadPackInteger(stream);
     for (int32_t i = 0; i < count; ++i) {
-        TClass propertyClass = FindPropertyClass(ReadPackString(stream));
-        if (!propertyClass->InheritsFrom(TdxSkinProperty::StaticClass()))
-            throw EClassNotFound(Format("Class %s not found", {propertyClass->ClassName()}));
+        TFoundClass single;
+        TFoundClass& found = FindPropertyClass(ReadPackString(stream), single);
         AnsiString name = ReadPackString(stream);
-        AddProperty(name, propertyClass)->ReadData(stream);
+        if (owner) {
+            owner->AddProperty(name, found.Class)->ReadData(stream);
+            continue;
+        }
+        if (!found.Scratch) found.Scratch = CreateSkinObject<TdxSkinProperty>(found.Class, nullptr, {});
+        found.Scratch->ReadData(stream);
     }
 }
 
@@ -290,12 +359,21 @@ void TdxSkinPersistent::WriteProperties(TStream* stream) {
 }
 
 void TdxSkinControlGroup::ReadFromStream(TStream* stream, double version) {
+    ReadRecord(stream, version, this);
+}
+
+void TdxSkinControlGroup::ReadRecord(TStream* stream, double version, TdxSkinControlGroup* group) {
     int32_t count = ReadPackInteger(stream);
-    for (int32_t i = 0; i < count; ++i)
-        AddElement(ReadPackString(stream))->ReadFromStream(stream, version);
+    for (int32_t i = 0; i < count; ++i) {
+        AnsiString name = ReadPackString(stream);
+        if (group)
+            group->AddElement(name)->ReadFromStream(stream, version);
+        else
+            TdxSkinElement::ReadRecord(stream, version, nullptr);
+    }
     if (version >= 0.91) {
-        ReadProperties(stream);
-        Changed();
+        ReadPropertyList(stream, group);
+        if (group) group->Changed();
     }
 }
 
@@ -310,18 +388,24 @@ void TdxSkinControlGroup::WriteToStream(TStream* stream) {
 }
 
 void TdxSkinElement::ReadFromStream(TStream* stream, double version) {
+    ReadRecord(stream, version, this);
+}
+
+void TdxSkinElement::ReadRecord(TStream* stream, double version, TdxSkinElement* element) {
     TColor color = ReadPackInteger(stream);
-    alpha_ = ReadPackByte(stream);
+    const uint8_t alpha = ReadPackByte(stream);
     // A pack's count below 1 would divide by zero in the frame size; the setter's bound holds.
-    imageCount_ = std::max(ReadPackInteger(stream), 1);
-    *contentOffset_->GetRectPointer() = ReadPackRect(stream);
-    // A glyph or borders that hold only what new ones hold are left to be made on first use.
-    const int64_t glyphStart = stream->Position();
-    if (glyph_ || !ReadImageRecord(stream, ImageVersion(this)).Fresh()) {
-        stream->SetPosition(glyphStart);
-        Glyph().ReadFromStream(stream);
+    const int32_t imageCount = std::max(ReadPackInteger(stream), 1);
+    const TRect contentOffset = ReadPackRect(stream);
+    if (!element) {
+        CheckImageRecord(stream, version); // the glyph
+        CheckImageRecord(stream, version); // the image
+    } else {
+        element->alpha_ = alpha;
+        element->imageCount_ = imageCount;
+        *element->contentOffset_->GetRectPointer() = contentOffset;
+        element->ReadImages(stream);
     }
-    if (image_ || !ReadImageSource(stream)) Image().ReadFromStream(stream);
     struct {
         AnsiString Name;
         TColor Color;
@@ -336,16 +420,32 @@ void TdxSkinElement::ReadFromStream(TStream* stream, double version) {
         fresh = fresh && borders[kind].Name == TdxSkinBorders::KindName(kind) && borders[kind].Color == clNone &&
                 borders[kind].Thin == 1;
     }
-    if (borders_ || !fresh)
+    if (element && (element->borders_ || !fresh))
         for (int kind = 0; kind < 4; ++kind) {
-            TdxSkinBorder& border = Borders().Items(kind);
+            TdxSkinBorder& border = element->Borders().Items(kind);
             border.Name = borders[kind].Name;
             border.ReadValues(borders[kind].Color, borders[kind].Thin);
         }
-    SetColor(color);
-    if (version >= 0.93) textColor_ = ReadPackInteger(stream);
-    if (version >= 0.94) *minSize_->GetSizePointer() = ReadPackSize(stream);
-    if (version >= 0.95) ReadProperties(stream);
+    if (element) element->SetColor(color);
+    if (version >= 0.93) {
+        color = ReadPackInteger(stream);
+        if (element) element->textColor_ = color;
+    }
+    if (version >= 0.94) {
+        const TSize minSize = ReadPackSize(stream);
+        if (element) *element->minSize_->GetSizePointer() = minSize;
+    }
+    if (version >= 0.95) ReadPropertyList(stream, element);
+}
+
+void TdxSkinElement::ReadImages(TStream* stream) {
+    // A glyph or borders that hold only what new ones hold are left to be made on first use.
+    const int64_t glyphStart = stream->Position();
+    if (glyph_ || !ReadImageRecord(stream, ImageVersion(this)).Fresh()) {
+        stream->SetPosition(glyphStart);
+        Glyph().ReadFromStream(stream);
+    }
+    if (image_ || !ReadImageSource(stream)) Image().ReadFromStream(stream);
 }
 
 bool TdxSkinElement::ReadImageSource(TStream* stream) {
@@ -405,17 +505,8 @@ void TdxSkinImage::ReadFromStream(TStream* stream) {
     }
     const int32_t size = record.PictureSize;
     int64_t position = stream->Position();
-    if (size > 0 && !KeepResidentPicture(*texture_, stream, position, size)) {
-        TdxSkinPartStream* window = SkinPartStream();
-        window->Initialize(stream, static_cast<int32_t>(position), static_cast<int32_t>(position + size));
-        try {
-            texture_->LoadFromStream(window);
-        } catch (...) {
-            window->Initialize(nullptr, 0, 0);
-            throw;
-        }
-        window->Initialize(nullptr, 0, 0);
-    }
+    if (size > 0 && !KeepResidentPicture(*texture_, stream, position, size))
+        LoadPicture(*texture_, stream, position, size);
     stream->SetPosition(position + size);
     Dirty = true;
 }
@@ -435,7 +526,7 @@ void TdxSkinImage::WriteToStream(TStream* stream) {
 }
 
 // ---------------------------------------------------------------------------------------------
-void TdxSkin::ReadPack(TStream* stream) {
+void TdxSkin::ReadPack(TStream* stream, bool build) {
     TFoundClassesScope classes;
     if (!ReadPackHeader(stream, Version)) throw EdxSkin(sdxSkinInvalidStreamFormat);
     Name = ReadPackString(stream);
@@ -445,12 +536,15 @@ void TdxSkin::ReadPack(TStream* stream) {
     for (int32_t i = 0; i < colorCount; ++i) {
         if (Version >= 0.92) ReadPackString(stream);
         AnsiString name = ReadPackString(stream);
-        AddColor(name, ReadPackInteger(stream));
+        TColor value = ReadPackInteger(stream);
+        if (build) AddColor(name, value);
     }
-    ReadProperties(stream);
+    ReadPropertyList(stream, build ? this : nullptr);
     int32_t groupCount = ReadPackInteger(stream);
-    for (int32_t i = 0; i < groupCount; ++i)
-        AddGroup(ReadPackString(stream))->ReadFromStream(stream, Version);
+    for (int32_t i = 0; i < groupCount; ++i) {
+        AnsiString name = ReadPackString(stream);
+        TdxSkinControlGroup::ReadRecord(stream, Version, build ? AddGroup(name) : nullptr);
+    }
     CancelUpdate();
 }
 
@@ -458,8 +552,34 @@ void TdxSkin::LoadFromStream(TStream* stream) {
     if (!IsGdiPlusAvailable()) return;
     // Read apart, so a damaged pack neither clears this skin nor calls its listeners.
     TdxSkin fresh;
-    fresh.ReadPack(stream);
-    TakeContent(fresh);
+    const bool resident = stream == residentPack.Stream && residentPack.Keeper;
+    if (!resident) {
+        fresh.ReadPack(stream, true);
+        TakeContent(fresh);
+        return;
+    }
+    // The resource stays mapped while the keeper lives: check the pack now, build it when needed.
+    const int64_t start = stream->Position();
+    fresh.ReadPack(stream, false);
+    const auto* memory = static_cast<const uint8_t*>(residentPack.Stream->Memory());
+    TakePack(fresh, memory + start, static_cast<size_t>(stream->Position() - start), residentPack.Keeper);
+}
+
+void TdxSkin::BuildContent() {
+    if (!contentPending_) return;
+    TdxSkinPackView view(pending_.Data, pending_.Size);
+    TResidentPackScope resident(&view, pending_.Keeper);
+    TdxSkin fresh;
+    fresh.ReadPack(&view, true);
+    // The listeners heard of this content when the pack was read: its build is silent.
+    TPendingPack built = std::move(pending_);
+    DropPendingContent();
+    AdoptItems(fresh);
+    // Listeners that look things up in the content do so now, before the caller goes on.
+    std::vector<IdxSkinChangeListener*> listeners = Listeners;
+    for (IdxSkinChangeListener* listener : listeners)
+        if (auto* contentListener = dynamic_cast<IdxSkinContentListener*>(listener))
+            contentListener->SkinContentBuilt(this);
 }
 
 void TdxSkin::SaveToStream(TStream* stream) {
