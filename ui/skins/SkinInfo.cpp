@@ -62,7 +62,8 @@ void TdxSkinInfo::SkinChanged(TdxSkin*) {
 
 void TdxSkinInfo::InitializeOrDefer() {
     infoPending_ = Skin && Skin->ContentPending();
-    if (infoPending_)
+    // Without a skin every lookup gives nil or its default, which is what the reset leaves.
+    if (infoPending_ || !Skin)
         ResetInfo();
     else
         InitializeInfo();

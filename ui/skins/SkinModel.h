@@ -467,6 +467,8 @@ public:
     // Reads one element record into element; with element nil the record is read and checked
     // alike (its pictures as PNG) and nothing is built.
     static void ReadRecord(TStream* stream, double version, TdxSkinElement* element);
+    // The same over a pack source of the reader (a stream, or a memory stream's bytes in place).
+    template <class Source> static void ReadRecordFrom(Source& source, double version, TdxSkinElement* element);
     virtual bool Compare(TdxSkinElement* element);
     // Drawn by the element drawing unit.
     virtual void Render(HDC dc, const TRect& r, int imageIndex, TdxSkinElementState state);

@@ -138,6 +138,126 @@ template <class E> E ReadOrdinal(TStream* stream, int count) {
     return static_cast<E>(value);
 }
 
+// Where the records of a pack are read from: a stream, field by field through its reads...
+class TStreamSource {
+public:
+    explicit TStreamSource(TStream* stream) : stream_(stream) {}
+    int32_t Int() { return ReadPackInteger(stream_); }
+    uint8_t Byte() { return ReadPackByte(stream_); }
+    uint16_t Word() { return ReadPackWord(stream_); }
+    TRect Rect() { return ReadPackRect(stream_); }
+    TSize Size() { return ReadPackSize(stream_); }
+    AnsiString Str() { return ReadPackString(stream_); }
+    // A string read into a buffer that keeps its room from one string to the next.
+    void StrInto(AnsiString& value) { value = ReadPackString(stream_); }
+    void SkipStr() {
+        const int32_t length = Int();
+        if (length <= 0) return;
+        CheckLeft(length);
+        stream_->Seek(length, soCurrent);
+    }
+    void CheckLeft(int64_t count) { CheckPackBytesLeft(stream_, count); }
+    int64_t Position() { return stream_->Position(); }
+    void SetPosition(int64_t position) { stream_->SetPosition(position); }
+    // The stream, standing where the source stands; Resume after reading it directly.
+    TStream* Stream() { return stream_; }
+    void Resume() {}
+    void Finish() {}
+
+private:
+    TStream* stream_;
+};
+
+// ...or the bytes of a memory stream in place, with no call per field. Both read the same values
+// and fail alike: every field must arrive whole, as EReadError "Stream read error" says otherwise.
+class TMemorySource {
+public:
+    explicit TMemorySource(TCustomMemoryStream* stream)
+        : stream_(stream), data_(static_cast<const uint8_t*>(stream->Memory())), size_(stream->Size()),
+          position_(stream->Position()) {}
+    int32_t Int() { return Raw<int32_t>(); }
+    uint8_t Byte() { return Raw<uint8_t>(); }
+    uint16_t Word() { return Raw<uint16_t>(); }
+    TRect Rect() {
+        int32_t v[4];
+        Take(v, sizeof(v));
+        return TRect{v[0], v[1], v[2], v[3]};
+    }
+    TSize Size() {
+        int32_t v[2];
+        Take(v, sizeof(v));
+        return TSize{v[0], v[1]};
+    }
+    AnsiString Str() {
+        AnsiString value;
+        StrInto(value);
+        return value;
+    }
+    void StrInto(AnsiString& value) {
+        const int32_t length = Int();
+        if (length <= 0) {
+            value.clear();
+            return;
+        }
+        CheckLeft(length);
+        value.assign(reinterpret_cast<const char*>(data_ + position_), static_cast<size_t>(length));
+        position_ += length;
+    }
+    void SkipStr() {
+        const int32_t length = Int();
+        if (length <= 0) return;
+        CheckLeft(length);
+        position_ += length;
+    }
+    void CheckLeft(int64_t count) {
+        if (count < 0 || size_ - position_ < count) RaiseReadError();
+    }
+    int64_t Position() const { return position_; }
+    void SetPosition(int64_t position) { position_ = position; }
+    TStream* Stream() {
+        stream_->SetPosition(position_);
+        return stream_;
+    }
+    void Resume() { position_ = stream_->Position(); }
+    void Finish() { stream_->SetPosition(position_); }
+
+private:
+    template <class T> T Raw() {
+        T value;
+        Take(&value, sizeof(value));
+        return value;
+    }
+    void Take(void* value, size_t count) {
+        CheckLeft(static_cast<int64_t>(count));
+        std::memcpy(value, data_ + position_, count);
+        position_ += static_cast<int64_t>(count);
+    }
+
+    TCustomMemoryStream* stream_;
+    const uint8_t* data_;
+    int64_t size_;
+    int64_t position_;
+};
+
+// Runs read over the source that suits the stream, leaving the stream after what it read.
+template <class Read> void WithPackSource(TStream* stream, Read&& read) {
+    if (auto* memory = dynamic_cast<TCustomMemoryStream*>(stream)) {
+        TMemorySource source(memory);
+        read(source);
+        source.Finish();
+    } else {
+        TStreamSource source(stream);
+        read(source);
+    }
+}
+
+// An ordinal of an enumeration of count values.
+template <class E, class Source> E SourceOrdinal(Source& source, int count) {
+    uint8_t value = source.Byte();
+    if (value >= count) RaiseReadError();
+    return static_cast<E>(value);
+}
+
 // The fields of an image record before its picture, read without an image to hold them; the
 // stream stands at the picture, whose size is checked against the bytes left.
 struct TImageRecord {
@@ -159,30 +279,74 @@ struct TImageRecord {
     }
 };
 
-TImageRecord ReadImageRecord(TStream* stream, double version) {
+template <class Source> TImageRecord ReadImageRecordFrom(Source& source, double version) {
     TImageRecord record;
-    record.Margins = ReadPackRect(stream);
-    record.Layout = ReadOrdinal<TdxSkinImageLayout>(stream, 2);
-    record.States = ReadPackWord(stream);
+    record.Margins = source.Rect();
+    record.Layout = SourceOrdinal<TdxSkinImageLayout>(source, 2);
+    record.States = source.Word();
     if (record.States & ~dxSkinAllStates) RaiseReadError();
-    record.Stretch = ReadOrdinal<TdxSkinStretchMode>(stream, 3);
+    record.Stretch = SourceOrdinal<TdxSkinStretchMode>(source, 3);
     record.HasGradient = version >= 1.02;
     if (record.HasGradient) {
-        record.GradientBegin = ReadPackInteger(stream);
-        record.GradientEnd = ReadPackInteger(stream);
-        record.Gradient = ReadOrdinal<TdxSkinGradientMode>(stream, 4);
+        record.GradientBegin = source.Int();
+        record.GradientEnd = source.Int();
+        record.Gradient = SourceOrdinal<TdxSkinGradientMode>(source, 4);
     }
-    record.PictureSize = ReadPackInteger(stream);
-    CheckPackBytesLeft(stream, record.PictureSize);
+    record.PictureSize = source.Int();
+    source.CheckLeft(record.PictureSize);
     return record;
 }
 
+TImageRecord ReadImageRecord(TStream* stream, double version) {
+    TStreamSource source(stream);
+    return ReadImageRecordFrom(source, version);
+}
+
 // Reads an image record and its picture, checked, keeping nothing.
-void CheckImageRecord(TStream* stream, double version) {
-    const TImageRecord record = ReadImageRecord(stream, version);
-    const int64_t position = stream->Position();
-    CheckPicture(stream, position, record.PictureSize);
-    stream->SetPosition(position + record.PictureSize);
+template <class Source> void CheckImageRecord(Source& source, double version) {
+    const TImageRecord record = ReadImageRecordFrom(source, version);
+    const int64_t position = source.Position();
+    if (record.PictureSize > 0) CheckPicture(source.Stream(), position, record.PictureSize);
+    source.SetPosition(position + record.PictureSize);
+}
+
+// Reads one property list into owner, or only checks it (owner nil).
+template <class Source> void ReadPropertyListFrom(Source& source, TdxSkinPersistent* owner) {
+    const int32_t count = source.Int();
+    AnsiString className, name;
+    for (int32_t i = 0; i < count; ++i) {
+        source.StrInto(className);
+        TFoundClass single;
+        TFoundClass& found = FindPropertyClass(className, single);
+        if (owner) {
+            source.StrInto(name);
+            owner->AddProperty(name, found.Class)->ReadData(source.Stream());
+        } else {
+            source.SkipStr();
+            if (!found.Scratch) found.Scratch = CreateSkinObject<TdxSkinProperty>(found.Class, nullptr, {});
+            found.Scratch->ReadData(source.Stream());
+        }
+        source.Resume();
+    }
+}
+
+// Reads the rest of a group record (after its name) into group, or only checks it (group nil).
+template <class Source> void ReadGroupFrom(Source& source, double version, TdxSkinControlGroup* group) {
+    const int32_t count = source.Int();
+    for (int32_t i = 0; i < count; ++i) {
+        if (group) {
+            TdxSkinElement* element = group->AddElement(source.Str());
+            element->ReadFromStream(source.Stream(), version);
+            source.Resume();
+        } else {
+            source.SkipStr();
+            TdxSkinElement::ReadRecordFrom(source, version, nullptr);
+        }
+    }
+    if (version >= 0.91) {
+        ReadPropertyListFrom(source, group);
+        if (group) group->Changed();
+    }
 }
 
 // A view of bytes that stay in memory, read as a stream.
@@ -338,18 +502,7 @@ void TdxSkinPersistent::ReadProperties(TStream* stream) {
 }
 
 void TdxSkinPersistent::ReadPropertyList(TStream* stream, TdxSkinPersistent* owner) {
-    int32_t count = ReadPackInteger(stream);
-    for (int32_t i = 0; i < count; ++i) {
-        TFoundClass single;
-        TFoundClass& found = FindPropertyClass(ReadPackString(stream), single);
-        AnsiString name = ReadPackString(stream);
-        if (owner) {
-            owner->AddProperty(name, found.Class)->ReadData(stream);
-            continue;
-        }
-        if (!found.Scratch) found.Scratch = CreateSkinObject<TdxSkinProperty>(found.Class, nullptr, {});
-        found.Scratch->ReadData(stream);
-    }
+    WithPackSource(stream, [&](auto& source) { ReadPropertyListFrom(source, owner); });
 }
 
 void TdxSkinPersistent::WriteProperties(TStream* stream) {
@@ -363,18 +516,7 @@ void TdxSkinControlGroup::ReadFromStream(TStream* stream, double version) {
 }
 
 void TdxSkinControlGroup::ReadRecord(TStream* stream, double version, TdxSkinControlGroup* group) {
-    int32_t count = ReadPackInteger(stream);
-    for (int32_t i = 0; i < count; ++i) {
-        AnsiString name = ReadPackString(stream);
-        if (group)
-            group->AddElement(name)->ReadFromStream(stream, version);
-        else
-            TdxSkinElement::ReadRecord(stream, version, nullptr);
-    }
-    if (version >= 0.91) {
-        ReadPropertyList(stream, group);
-        if (group) group->Changed();
-    }
+    WithPackSource(stream, [&](auto& source) { ReadGroupFrom(source, version, group); });
 }
 
 void TdxSkinControlGroup::WriteToStream(TStream* stream) {
@@ -392,19 +534,24 @@ void TdxSkinElement::ReadFromStream(TStream* stream, double version) {
 }
 
 void TdxSkinElement::ReadRecord(TStream* stream, double version, TdxSkinElement* element) {
-    TColor color = ReadPackInteger(stream);
-    const uint8_t alpha = ReadPackByte(stream);
+    WithPackSource(stream, [&](auto& source) { ReadRecordFrom(source, version, element); });
+}
+
+template <class Source> void TdxSkinElement::ReadRecordFrom(Source& source, double version, TdxSkinElement* element) {
+    TColor color = source.Int();
+    const uint8_t alpha = source.Byte();
     // A pack's count below 1 would divide by zero in the frame size; the setter's bound holds.
-    const int32_t imageCount = std::max(ReadPackInteger(stream), 1);
-    const TRect contentOffset = ReadPackRect(stream);
+    const int32_t imageCount = std::max(source.Int(), 1);
+    const TRect contentOffset = source.Rect();
     if (!element) {
-        CheckImageRecord(stream, version); // the glyph
-        CheckImageRecord(stream, version); // the image
+        CheckImageRecord(source, version); // the glyph
+        CheckImageRecord(source, version); // the image
     } else {
         element->alpha_ = alpha;
         element->imageCount_ = imageCount;
         *element->contentOffset_->GetRectPointer() = contentOffset;
-        element->ReadImages(stream);
+        element->ReadImages(source.Stream());
+        source.Resume();
     }
     struct {
         AnsiString Name;
@@ -413,10 +560,13 @@ void TdxSkinElement::ReadRecord(TStream* stream, double version, TdxSkinElement*
     } borders[4];
     bool fresh = true;
     for (int kind = 0; kind < 4; ++kind) {
-        if (version >= 0.92) ReadPackString(stream);
-        borders[kind].Name = ReadPackString(stream);
-        borders[kind].Color = ReadPackInteger(stream);
-        borders[kind].Thin = ReadPackInteger(stream);
+        if (version >= 0.92) source.SkipStr();
+        if (element)
+            source.StrInto(borders[kind].Name);
+        else
+            source.SkipStr();
+        borders[kind].Color = source.Int();
+        borders[kind].Thin = source.Int();
         fresh = fresh && borders[kind].Name == TdxSkinBorders::KindName(kind) && borders[kind].Color == clNone &&
                 borders[kind].Thin == 1;
     }
@@ -428,14 +578,14 @@ void TdxSkinElement::ReadRecord(TStream* stream, double version, TdxSkinElement*
         }
     if (element) element->SetColor(color);
     if (version >= 0.93) {
-        color = ReadPackInteger(stream);
+        color = source.Int();
         if (element) element->textColor_ = color;
     }
     if (version >= 0.94) {
-        const TSize minSize = ReadPackSize(stream);
+        const TSize minSize = source.Size();
         if (element) *element->minSize_->GetSizePointer() = minSize;
     }
-    if (version >= 0.95) ReadPropertyList(stream, element);
+    if (version >= 0.95) ReadPropertyListFrom(source, element);
 }
 
 void TdxSkinElement::ReadImages(TStream* stream) {
@@ -532,19 +682,22 @@ void TdxSkin::ReadPack(TStream* stream, bool build) {
     Name = ReadPackString(stream);
     CheckPackVersion(Version);
     BeginUpdate();
-    int32_t colorCount = ReadPackInteger(stream);
-    for (int32_t i = 0; i < colorCount; ++i) {
-        if (Version >= 0.92) ReadPackString(stream);
-        AnsiString name = ReadPackString(stream);
-        TColor value = ReadPackInteger(stream);
-        if (build) AddColor(name, value);
-    }
-    ReadPropertyList(stream, build ? this : nullptr);
-    int32_t groupCount = ReadPackInteger(stream);
-    for (int32_t i = 0; i < groupCount; ++i) {
-        AnsiString name = ReadPackString(stream);
-        TdxSkinControlGroup::ReadRecord(stream, Version, build ? AddGroup(name) : nullptr);
-    }
+    WithPackSource(stream, [&](auto& source) {
+        AnsiString name;
+        const int32_t colorCount = source.Int();
+        for (int32_t i = 0; i < colorCount; ++i) {
+            if (Version >= 0.92) source.SkipStr();
+            source.StrInto(name);
+            const TColor value = source.Int();
+            if (build) AddColor(name, value);
+        }
+        ReadPropertyListFrom(source, build ? this : nullptr);
+        const int32_t groupCount = source.Int();
+        for (int32_t i = 0; i < groupCount; ++i) {
+            source.StrInto(name);
+            ReadGroupFrom(source, Version, build ? AddGroup(name) : nullptr);
+        }
+    });
     CancelUpdate();
 }
 
