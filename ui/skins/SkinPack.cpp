@@ -56,23 +56,29 @@ struct TFoundClass {
 
 // Property classes found by name while one pack is read: nothing registers or unregisters a class
 // during a read, so a name asked again finds what it found before (the registry's search compares
-// every registered class's name ignoring case, for each of a pack's hundreds of properties).
-std::vector<TFoundClass>* foundClasses = nullptr;
+// every registered class's name ignoring case, for each of a pack's hundreds of properties). The
+// class names are read into one buffer for the whole pack.
+struct TPackScratch {
+    std::vector<TFoundClass> Classes;
+    AnsiString ClassName;
+};
+TPackScratch* packScratch = nullptr;
 
 class TFoundClassesScope {
 public:
-    TFoundClassesScope() : saved_(std::exchange(foundClasses, &found_)) {}
-    ~TFoundClassesScope() { foundClasses = saved_; }
+    TFoundClassesScope() : saved_(std::exchange(packScratch, &scratch_)) { scratch_.Classes.reserve(8); }
+    ~TFoundClassesScope() { packScratch = saved_; }
     TFoundClassesScope(const TFoundClassesScope&) = delete;
     TFoundClassesScope& operator=(const TFoundClassesScope&) = delete;
 
 private:
-    std::vector<TFoundClass> found_;
-    std::vector<TFoundClass>* saved_;
+    TPackScratch scratch_;
+    TPackScratch* saved_;
 };
 
 // The property class of a name; EClassNotFound for a name that is no property class.
 TFoundClass& FindPropertyClass(const AnsiString& name, TFoundClass& single) {
+    std::vector<TFoundClass>* foundClasses = packScratch ? &packScratch->Classes : nullptr;
     if (foundClasses)
         for (TFoundClass& found : *foundClasses)
             if (found.Name == name) return found;
@@ -313,7 +319,9 @@ template <class Source> void CheckImageRecord(Source& source, double version) {
 // Reads one property list into owner, or only checks it (owner nil).
 template <class Source> void ReadPropertyListFrom(Source& source, TdxSkinPersistent* owner) {
     const int32_t count = source.Int();
-    AnsiString className, name;
+    if (count <= 0) return;
+    AnsiString ownClassName, name;
+    AnsiString& className = packScratch ? packScratch->ClassName : ownClassName;
     for (int32_t i = 0; i < count; ++i) {
         source.StrInto(className);
         TFoundClass single;
@@ -687,14 +695,20 @@ void TdxSkin::ReadPack(TStream* stream, bool build) {
         const int32_t colorCount = source.Int();
         for (int32_t i = 0; i < colorCount; ++i) {
             if (Version >= 0.92) source.SkipStr();
-            source.StrInto(name);
+            if (build)
+                source.StrInto(name);
+            else
+                source.SkipStr();
             const TColor value = source.Int();
             if (build) AddColor(name, value);
         }
         ReadPropertyListFrom(source, build ? this : nullptr);
         const int32_t groupCount = source.Int();
         for (int32_t i = 0; i < groupCount; ++i) {
-            source.StrInto(name);
+            if (build)
+                source.StrInto(name);
+            else
+                source.SkipStr();
             ReadGroupFrom(source, Version, build ? AddGroup(name) : nullptr);
         }
     });
