@@ -782,7 +782,14 @@ TEST(SkinPacks, AResourcePackIsBuiltOnFirstUseAndAnswersAsAPackReadAtOnce) {
             EXPECT_EQ(Dump(late), Dump(*reference));
         }
     }
+    // A skin never built holds the module while it lives and lets it go when freed.
+    auto never = std::make_unique<TdxSkin>("victim", module, true);
     FreeLibrary(module);
+    HMODULE held = nullptr;
+    EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &held));
+    EXPECT_TRUE(never->ContentPending());
+    never.reset();
+    EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &held));
     DeleteFileA(path.c_str());
 }
 
