@@ -3,6 +3,8 @@
 // to touch (the lock alone is printed too), and beside reading the packs into bare skins. Several
 // rounds in turn; median and range of each. The first round is printed apart as well: a program
 // starts its units once, on a fresh heap and with the resources not yet paged in, as that round does.
+// Then the first use of the user skin (a pack read from a resource builds its content then, and
+// its skin info looks it up), and the units' end.
 // The painting units need a display: run it under xvfb-run.
 #include <algorithm>
 #include <chrono>
@@ -37,8 +39,14 @@ int main(int argc, char** argv) {
     const HMODULE module = GetModuleHandle(nullptr);
     const std::vector<const char*> names = SkinPackNames();
 
+    // The copies go into one buffer made before the rounds: a fresh block per pack would time how
+    // the heap happens to stand (a fresh heap pays a page fault per 4 KB, a used one none).
+    size_t largest = 0;
+    for (const char* name : names)
+        largest = std::max<size_t>(largest, SizeofResource(module, FindResourceA(module, name, "DXSKINS")));
+    std::vector<char> copy(largest);
     size_t bytes = 0;
-    std::vector<double> locked, read, packs, started;
+    std::vector<double> locked, read, packs, started, firstUse, ended;
     for (int round = 0; round < rounds; ++round) {
         auto start = Clock::now();
         for (const char* name : names) {
@@ -53,9 +61,9 @@ int main(int argc, char** argv) {
         for (const char* name : names) {
             HRSRC info = FindResourceA(module, name, "DXSKINS");
             const void* data = LockResource(LoadResource(module, info));
-            std::vector<char> copy(SizeofResource(module, info));
-            std::memcpy(copy.data(), data, copy.size());
-            bytes += copy.size();
+            const size_t size = SizeofResource(module, info);
+            std::memcpy(copy.data(), data, size);
+            bytes += size;
         }
         read.push_back(Millis(start));
 
@@ -68,14 +76,23 @@ int main(int argc, char** argv) {
         for (const UnitEntry& unit : units)
             unit.Initialize();
         started.push_back(Millis(start));
+
+        start = Clock::now();
+        if (!UserSkinInfo() || !UserSkinInfo()->FormContent) return 1;
+        firstUse.push_back(Millis(start));
+
+        start = Clock::now();
         for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
             unit->Finalize();
+        ended.push_back(Millis(start));
     }
     std::printf("%zu packs, %zu bytes, %d rounds\n", names.size(), bytes, rounds);
     Report("resources found, loaded, locked", locked, 0);
     Report("resources found, loaded, locked, copied", read, 0);
     Report("the packs read into bare skins (and freed)", packs, Median(read));
     Report("skin units started", started, Median(read));
+    Report("first use of the user skin", firstUse, 0);
+    Report("skin units ended", ended, 0);
     FinalizeUnits();
     return 0;
 }

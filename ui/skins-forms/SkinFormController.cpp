@@ -87,7 +87,7 @@ void TdxSkinFormNonClientAreaInfo::Calculate() {
     SkinInfo = nullptr;
     TObject* data = nullptr;
     if (SkinPainter && GetStylePainterRegistry() && GetStylePainterRegistry()->FindDataOfPainter(SkinPainter, data))
-        SkinInfo = dynamic_cast<TdxSkinInfo*>(data);
+        SkinInfo = CheckedSkinInfo(dynamic_cast<TdxSkinInfo*>(data));
     ReadWindowInfo();
     CalculateMetrics();
     const RECT& w = WindowInfo.rcWindow;

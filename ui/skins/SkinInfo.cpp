@@ -52,12 +52,31 @@ void TdxSkinInfo::SetSkin(TdxSkin* skin) {
     }
     Skin = skin;
     if (Skin) Skin->AddListener(this);
-    InitializeInfo();
+    InitializeOrDefer();
 }
 
 void TdxSkinInfo::SkinChanged(TdxSkin*) {
     FinalizeInfo();
-    InitializeInfo();
+    InitializeOrDefer();
+}
+
+void TdxSkinInfo::InitializeOrDefer() {
+    infoPending_ = Skin && Skin->ContentPending();
+    // Without a skin every lookup gives nil or its default, which is what the reset leaves.
+    if (infoPending_ || !Skin)
+        ResetInfo();
+    else
+        InitializeInfo();
+}
+
+void TdxSkinInfo::RunPendingLookups() {
+    infoPending_ = false;
+    try {
+        InitializeInfo();
+    } catch (...) {
+        infoPending_ = true;
+        throw;
+    }
 }
 
 void TdxSkinInfo::FinalizeInfo() {

@@ -280,7 +280,14 @@ public:
     int ImageIndex;
 };
 
-class TdxSkinInfo : public TcxIUnknownObject, public IdxSkinInfoSource, public IdxSkinChangeListener {
+class TdxSkinInfo;
+// info, its lookups run (CheckInfo); nil stays nil.
+template <class T> T* CheckedSkinInfo(T* info);
+
+class TdxSkinInfo : public TcxIUnknownObject,
+                    public IdxSkinInfoSource,
+                    public IdxSkinChangeListener,
+                    public IdxSkinContentListener {
 public:
     VZ_CLASS(TdxSkinInfo, TcxIUnknownObject)
     // Takes ownership of the skin.
@@ -289,7 +296,14 @@ public:
 
     virtual void InitializeInfo();
     virtual void FinalizeInfo();
+    // Runs the lookups left for the first use: a skin whose content waits to be built is looked
+    // up when something first asks for this info, not when it is given to it.
+    void CheckInfo() {
+        if (infoPending_) RunPendingLookups();
+    }
+    bool InfoPending() const { return infoPending_; }
     void SkinChanged(TdxSkin* skin) override;
+    void SkinContentBuilt(TdxSkin*) override { CheckInfo(); }
     TdxSkin* GetSkin() override { return Skin; }
     void SetSkin(TdxSkin* skin);
 
@@ -382,6 +396,12 @@ public:
     TdxSkinScrollInfo* ScrollBarParts[2][6] = {}; // [vertical, horizontal][part], owned
 
 private:
+    bool infoPending_ = false;
+
+private:
+    // Initialises now, or leaves the lookups to CheckInfo while the skin's content is pending.
+    void InitializeOrDefer();
+    void RunPendingLookups();
     // Every reference, array and derived value back to nil or its default.
     void ResetInfo();
     void FreeScrollBarParts();
@@ -389,3 +409,8 @@ private:
     void InitializeRibbonValues();
     void InitializeScrollBarParts();
 };
+
+template <class T> T* CheckedSkinInfo(T* info) {
+    if (info) info->CheckInfo();
+    return info;
+}

@@ -60,6 +60,7 @@ void TdxSkinPersistent::Assign(TPersistent* source) {
         TPersistent::Assign(source);
         return;
     }
+    CheckContent();
     BeginUpdate();
     try {
         ClearList(Properties);
@@ -79,6 +80,7 @@ void TdxSkinPersistent::Changed() {
 }
 
 void TdxSkinPersistent::Sort() {
+    CheckContent();
     SortList(Properties);
 }
 
@@ -87,6 +89,7 @@ void TdxSkinPersistent::ChildChanged(TObject*) {
 }
 
 void TdxSkinPersistent::Delete(TdxSkinCustomPersistentObject* item) {
+    CheckContent();
     if (Properties.Remove(item) >= 0) {
         delete item;
         Changed();
@@ -98,6 +101,7 @@ void TdxSkinPersistent::EndUpdate() {
 }
 
 void TdxSkinPersistent::SetSorted(bool value) {
+    CheckContent();
     if (Sorted == value) return;
     if (value) Sort();
     Sorted = value;
@@ -111,6 +115,7 @@ TdxSkinProperty* TdxSkinPersistent::AddProperty(const AnsiString& name, TClass p
 }
 
 void TdxSkinPersistent::AddChild(TdxSkinCustomPersistentObject* item, TcxObjectList& list) {
+    CheckContent();
     item->Owner = this;
     item->OnChange = [this](TObject* sender) { ChildChanged(sender); };
     list.Add(item);
@@ -123,6 +128,7 @@ TdxSkinProperty* TdxSkinPersistent::GetPropertyByName(const AnsiString& name) {
 }
 
 TdxSkinProperty* TdxSkinPersistent::PropertyAt(int index) const {
+    CheckContent();
     return TypedItem<TdxSkinProperty>(Properties, index);
 }
 
@@ -709,6 +715,7 @@ TdxSkin::~TdxSkin() = default;
 
 void TdxSkin::Assign(TPersistent* source) {
     auto* other = dynamic_cast<TdxSkin*>(source);
+    CheckContent();
     BeginUpdate();
     try {
         if (other) {
@@ -787,14 +794,17 @@ TdxSkinControlGroup* TdxSkin::GetGroupByName(const AnsiString& name) {
 }
 
 TdxSkinColor* TdxSkin::ColorAt(int index) const {
+    CheckContent();
     return TypedItem<TdxSkinColor>(Colors, index);
 }
 
 TdxSkinControlGroup* TdxSkin::GroupAt(int index) const {
+    CheckContent();
     return TypedItem<TdxSkinControlGroup>(Groups, index);
 }
 
 void TdxSkin::Clear() {
+    DropPendingContent();
     ClearList(Groups);
     ClearList(Colors);
     ClearList(Properties);
@@ -824,11 +834,7 @@ void TdxSkin::NotifyListeners() {
     --UpdateCount;
 }
 
-void TdxSkin::TakeContent(TdxSkin& source) {
-    BeginUpdate();
-    ClearList(Groups);
-    ClearList(Colors);
-    ClearList(Properties);
+void TdxSkin::AdoptItems(TdxSkin& source) {
     auto adopt = [this](TcxObjectList& from, TcxObjectList& to) {
         for (int i = 0; i < from.Count(); ++i) {
             auto* item = static_cast<TdxSkinCustomPersistentObject*>(from.Items(i));
@@ -840,6 +846,34 @@ void TdxSkin::TakeContent(TdxSkin& source) {
     adopt(source.Colors, Colors);
     adopt(source.Properties, Properties);
     adopt(source.Groups, Groups);
+    Sorted = false;
+}
+
+void TdxSkin::DropPendingContent() {
+    contentPending_ = false;
+    pending_ = TPendingPack{};
+}
+
+void TdxSkin::TakeContent(TdxSkin& source) {
+    BeginUpdate();
+    DropPendingContent();
+    ClearList(Groups);
+    ClearList(Colors);
+    ClearList(Properties);
+    AdoptItems(source);
+    Name = source.Name;
+    Version = source.Version;
+    Changed();
+    EndUpdate();
+}
+
+void TdxSkin::TakePack(TdxSkin& source, const uint8_t* pack, size_t size, std::shared_ptr<const void> keeper) {
+    BeginUpdate();
+    ClearList(Groups);
+    ClearList(Colors);
+    ClearList(Properties);
+    pending_ = TPendingPack{pack, size, std::move(keeper)};
+    contentPending_ = true;
     Name = source.Name;
     Version = source.Version;
     Changed();

@@ -72,6 +72,16 @@ protected:
     ~IdxSkinChangeListener() = default;
 };
 
+// A listener that also wants to hear when a skin builds the content it heard of earlier (a pack
+// read from a program's resource builds it on first use, without a change notification).
+class IdxSkinContentListener {
+public:
+    virtual void SkinContentBuilt(TdxSkin* skin) = 0;
+
+protected:
+    ~IdxSkinContentListener() = default;
+};
+
 class IdxSkinInfoSource {
 public:
     virtual TdxSkin* GetSkin() = 0;
@@ -150,6 +160,9 @@ public:
     void CancelUpdate() { --UpdateCount; }
     void CheckSorted() { SetSorted(true); }
     void SetSorted(bool value);
+    // Whether the content still waits to be built from a kept pack (only a skin read from a
+    // program's resource does); every access to the lists below builds it first.
+    bool ContentPending() const { return contentPending_; }
 
     TdxSkinProperty* AddProperty(const AnsiString& name, TClass propertyClass);
     template <class T> T* AddProperty(const AnsiString& name) {
@@ -157,18 +170,32 @@ public:
     }
     void AddChild(TdxSkinCustomPersistentObject* item, TcxObjectList& list);
     TdxSkinProperty* GetPropertyByName(const AnsiString& name);
-    int PropertyCount() const { return Properties.Count(); }
+    int PropertyCount() const {
+        CheckContent();
+        return Properties.Count();
+    }
     TdxSkinProperty* PropertyAt(int index) const;
 
     void ReadProperties(TStream* stream);
     void WriteProperties(TStream* stream);
+    // Reads one property list into owner; with owner nil the list is read and checked alike and
+    // nothing is kept.
+    static void ReadPropertyList(TStream* stream, TdxSkinPersistent* owner);
 
     int UpdateCount = 0;
     bool Modified = false;
-    TcxObjectList Properties;
     bool Sorted = false;
 
 protected:
+    // Builds the content when it is pending.
+    void CheckContent() const {
+        if (contentPending_) const_cast<TdxSkinPersistent*>(this)->BuildContent();
+    }
+    virtual void BuildContent() {}
+
+    // Reached through the accessors above only, which build a pending content first.
+    TcxObjectList Properties;
+    bool contentPending_ = false;
     // Frees the items of list and empties it.
     static void ClearList(TcxObjectList& list) { list.Clear(); }
     void SortList(TcxObjectList& list);
@@ -437,6 +464,11 @@ public:
     virtual void GetImageFileName(TdxSkinImage* image, AnsiString& name);
     virtual void ReadFromStream(TStream* stream, double version);
     virtual void WriteToStream(TStream* stream, double version);
+    // Reads one element record into element; with element nil the record is read and checked
+    // alike (its pictures as PNG) and nothing is built.
+    static void ReadRecord(TStream* stream, double version, TdxSkinElement* element);
+    // The same over a pack source of the reader (a stream, or a memory stream's bytes in place).
+    template <class Source> static void ReadRecordFrom(Source& source, double version, TdxSkinElement* element);
     virtual bool Compare(TdxSkinElement* element);
     // Drawn by the element drawing unit.
     virtual void Render(HDC dc, const TRect& r, int imageIndex, TdxSkinElementState state);
@@ -491,6 +523,8 @@ private:
     TdxSkinBorders& MakeBorders();
     TdxSkinImage& MakeGlyph();
     TdxSkinImage& MakeImage();
+    // The glyph and image records of ReadRecord.
+    void ReadImages(TStream* stream);
     // Reads the image record into imageSource_ when its picture can stay a view of the resident
     // pack; false, having read nothing, where the image must be read now.
     bool ReadImageSource(TStream* stream);
@@ -547,6 +581,9 @@ public:
 
     virtual void ReadFromStream(TStream* stream, double version);
     virtual void WriteToStream(TStream* stream);
+    // Reads the rest of a group record (after its name) into group; with group nil only reads
+    // and checks it.
+    static void ReadRecord(TStream* stream, double version, TdxSkinControlGroup* group);
 
     TdxSkinElement* AddElement(const AnsiString& name) {
         return AddElementOfClass(name, TdxSkinElement::StaticClass());
@@ -578,7 +615,9 @@ public:
 
     virtual void LoadFromResource(HMODULE module);
     // Replaces the whole content by the pack at the stream's position. The pack is read apart
-    // first: on any error the skin, its name and version included, stays as it was.
+    // first: on any error the skin, its name and version included, stays as it was. A pack in a
+    // program's resource is read and checked whole here, and its content is built from the kept
+    // bytes on the first call that needs it, without notifying anyone.
     virtual void LoadFromStream(TStream* stream);
     virtual void SaveToStream(TStream* stream);
 
@@ -586,9 +625,15 @@ public:
     TdxSkinControlGroup* AddGroup(const AnsiString& name);
     TdxSkinColor* GetColorByName(const AnsiString& name);
     TdxSkinControlGroup* GetGroupByName(const AnsiString& name);
-    int ColorCount() const { return Colors.Count(); }
+    int ColorCount() const {
+        CheckContent();
+        return Colors.Count();
+    }
     TdxSkinColor* ColorAt(int index) const;
-    int GroupCount() const { return Groups.Count(); }
+    int GroupCount() const {
+        CheckContent();
+        return Groups.Count();
+    }
     TdxSkinControlGroup* GroupAt(int index) const;
     void Clear();
     void SetName(const AnsiString& name) { Name = name; }
@@ -597,8 +642,6 @@ public:
     void RemoveListener(IdxSkinChangeListener* listener);
     void NotifyListeners();
 
-    TcxObjectList Colors;
-    TcxObjectList Groups;
     std::vector<IdxSkinChangeListener*> Listeners;
     // The skin's own name and event, apart from the inherited ones: the inherited Name keeps the
     // name given at creation (the resource name), this one is the name read from a pack.
@@ -606,11 +649,33 @@ public:
     TNotifyEvent OnChange;
     double Version = 1.02;
 
+protected:
+    void BuildContent() override;
+
+    // Reached through the accessors only, which build a pending content first.
+    TcxObjectList Colors;
+    TcxObjectList Groups;
+
 private:
-    // Reads the pack into this (fresh) skin.
-    void ReadPack(TStream* stream);
+    // Reads the pack into this (fresh) skin; without build it reads and checks the whole pack
+    // (name and version kept) and builds nothing.
+    void ReadPack(TStream* stream, bool build);
     // Takes over the content of source inside one update.
     void TakeContent(TdxSkin& source);
+    // Takes over the name and version of source, which checked the pack of bytes kept alive by
+    // keeper, inside one update; the content is built from them when first needed.
+    void TakePack(TdxSkin& source, const uint8_t* pack, size_t size, std::shared_ptr<const void> keeper);
+    // Moves the items of source into this skin without notifying.
+    void AdoptItems(TdxSkin& source);
+    // Forgets a pending content without building it.
+    void DropPendingContent();
+
+    struct TPendingPack {
+        const uint8_t* Data = nullptr;
+        size_t Size = 0;
+        std::shared_ptr<const void> Keeper;
+    };
+    TPendingPack pending_;
 };
 
 // AElement, or SkinEmptyElement when it is nil.

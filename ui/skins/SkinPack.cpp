@@ -35,7 +35,9 @@ std::shared_ptr<const void> ModuleKeeper(const void* address) {
 class TResidentPackScope {
 public:
     explicit TResidentPackScope(TCustomMemoryStream* stream)
-        : saved_(std::exchange(residentPack, TResidentPack{stream, ModuleKeeper(stream->Memory())})) {}
+        : TResidentPackScope(stream, ModuleKeeper(stream->Memory())) {}
+    TResidentPackScope(TCustomMemoryStream* stream, std::shared_ptr<const void> keeper)
+        : saved_(std::exchange(residentPack, TResidentPack{stream, std::move(keeper)})) {}
     ~TResidentPackScope() { residentPack = std::move(saved_); }
     TResidentPackScope(const TResidentPackScope&) = delete;
     TResidentPackScope& operator=(const TResidentPackScope&) = delete;
@@ -44,30 +46,50 @@ private:
     TResidentPack saved_;
 };
 
+// A property class found by name, with one property of it that a check-only read reads the
+// data of a property list into (made when first wanted).
+struct TFoundClass {
+    AnsiString Name;
+    TClass Class;
+    std::unique_ptr<TdxSkinProperty> Scratch;
+};
+
 // Property classes found by name while one pack is read: nothing registers or unregisters a class
 // during a read, so a name asked again finds what it found before (the registry's search compares
-// every registered class's name ignoring case, for each of a pack's hundreds of properties).
-std::vector<std::pair<AnsiString, TClass>>* foundClasses = nullptr;
+// every registered class's name ignoring case, for each of a pack's hundreds of properties). The
+// class names are read into one buffer for the whole pack.
+struct TPackScratch {
+    std::vector<TFoundClass> Classes;
+    AnsiString ClassName;
+};
+TPackScratch* packScratch = nullptr;
 
 class TFoundClassesScope {
 public:
-    TFoundClassesScope() : saved_(std::exchange(foundClasses, &found_)) {}
-    ~TFoundClassesScope() { foundClasses = saved_; }
+    TFoundClassesScope() : saved_(std::exchange(packScratch, &scratch_)) { scratch_.Classes.reserve(8); }
+    ~TFoundClassesScope() { packScratch = saved_; }
     TFoundClassesScope(const TFoundClassesScope&) = delete;
     TFoundClassesScope& operator=(const TFoundClassesScope&) = delete;
 
 private:
-    std::vector<std::pair<AnsiString, TClass>> found_;
-    std::vector<std::pair<AnsiString, TClass>>* saved_;
+    TPackScratch scratch_;
+    TPackScratch* saved_;
 };
 
-TClass FindPropertyClass(const AnsiString& name) {
+// The property class of a name; EClassNotFound for a name that is no property class.
+TFoundClass& FindPropertyClass(const AnsiString& name, TFoundClass& single) {
+    std::vector<TFoundClass>* foundClasses = packScratch ? &packScratch->Classes : nullptr;
     if (foundClasses)
-        for (const auto& [found, aClass] : *foundClasses)
-            if (found == name) return aClass;
+        for (TFoundClass& found : *foundClasses)
+            if (found.Name == name) return found;
     TClass aClass = FindClass(name);
-    if (foundClasses) foundClasses->emplace_back(name, aClass);
-    return aClass;
+    if (!aClass->InheritsFrom(TdxSkinProperty::StaticClass()))
+        throw EClassNotFound(Format("Class %s not found", {aClass->ClassName()}));
+    if (!foundClasses) {
+        single = TFoundClass{name, aClass, nullptr};
+        return single;
+    }
+    return foundClasses->emplace_back(TFoundClass{name, aClass, nullptr});
 }
 
 // A picture of the resident pack kept as a view of its bytes; false where it takes the stream road.
@@ -75,6 +97,34 @@ bool KeepResidentPicture(TdxPNGImage& texture, TStream* stream, int64_t position
     if (stream != residentPack.Stream) return false;
     const auto* memory = static_cast<const uint8_t*>(residentPack.Stream->Memory());
     return texture.KeepPngMemory(memory + position, static_cast<size_t>(size), residentPack.Keeper);
+}
+
+// Loads the picture of size bytes at the stream's position through the shared window.
+void LoadPicture(TdxPNGImage& texture, TStream* stream, int64_t position, int32_t size) {
+    TdxSkinPartStream* window = SkinPartStream();
+    window->Initialize(stream, static_cast<int32_t>(position), static_cast<int32_t>(position + size));
+    try {
+        texture.LoadFromStream(window);
+    } catch (...) {
+        window->Initialize(nullptr, 0, 0);
+        throw;
+    }
+    window->Initialize(nullptr, 0, 0);
+}
+
+// Checks the picture of size bytes at the stream's position as a read would, keeping nothing: a
+// PNG of the resident pack by its structure, anything else by decoding it.
+void CheckPicture(TStream* stream, int64_t position, int32_t size) {
+    if (size <= 0) return;
+    if (stream == residentPack.Stream) {
+        const auto* picture = static_cast<const uint8_t*>(residentPack.Stream->Memory()) + position;
+        if (TdxPNGImage::KeepsPngMemory(picture, static_cast<size_t>(size))) {
+            CheckPngData(picture, static_cast<size_t>(size));
+            return;
+        }
+    }
+    TdxPNGImage scratch;
+    LoadPicture(scratch, stream, position, size);
 }
 
 template <class T> T ReadRaw(TStream* stream) {
@@ -90,6 +140,126 @@ template <class T> void WriteRaw(TStream* stream, const T& value) {
 // An ordinal of an enumeration of count values.
 template <class E> E ReadOrdinal(TStream* stream, int count) {
     uint8_t value = ReadPackByte(stream);
+    if (value >= count) RaiseReadError();
+    return static_cast<E>(value);
+}
+
+// Where the records of a pack are read from: a stream, field by field through its reads...
+class TStreamSource {
+public:
+    explicit TStreamSource(TStream* stream) : stream_(stream) {}
+    int32_t Int() { return ReadPackInteger(stream_); }
+    uint8_t Byte() { return ReadPackByte(stream_); }
+    uint16_t Word() { return ReadPackWord(stream_); }
+    TRect Rect() { return ReadPackRect(stream_); }
+    TSize Size() { return ReadPackSize(stream_); }
+    AnsiString Str() { return ReadPackString(stream_); }
+    // A string read into a buffer that keeps its room from one string to the next.
+    void StrInto(AnsiString& value) { value = ReadPackString(stream_); }
+    void SkipStr() {
+        const int32_t length = Int();
+        if (length <= 0) return;
+        CheckLeft(length);
+        stream_->Seek(length, soCurrent);
+    }
+    void CheckLeft(int64_t count) { CheckPackBytesLeft(stream_, count); }
+    int64_t Position() { return stream_->Position(); }
+    void SetPosition(int64_t position) { stream_->SetPosition(position); }
+    // The stream, standing where the source stands; Resume after reading it directly.
+    TStream* Stream() { return stream_; }
+    void Resume() {}
+    void Finish() {}
+
+private:
+    TStream* stream_;
+};
+
+// ...or the bytes of a memory stream in place, with no call per field. Both read the same values
+// and fail alike: every field must arrive whole, as EReadError "Stream read error" says otherwise.
+class TMemorySource {
+public:
+    explicit TMemorySource(TCustomMemoryStream* stream)
+        : stream_(stream), data_(static_cast<const uint8_t*>(stream->Memory())), size_(stream->Size()),
+          position_(stream->Position()) {}
+    int32_t Int() { return Raw<int32_t>(); }
+    uint8_t Byte() { return Raw<uint8_t>(); }
+    uint16_t Word() { return Raw<uint16_t>(); }
+    TRect Rect() {
+        int32_t v[4];
+        Take(v, sizeof(v));
+        return TRect{v[0], v[1], v[2], v[3]};
+    }
+    TSize Size() {
+        int32_t v[2];
+        Take(v, sizeof(v));
+        return TSize{v[0], v[1]};
+    }
+    AnsiString Str() {
+        AnsiString value;
+        StrInto(value);
+        return value;
+    }
+    void StrInto(AnsiString& value) {
+        const int32_t length = Int();
+        if (length <= 0) {
+            value.clear();
+            return;
+        }
+        CheckLeft(length);
+        value.assign(reinterpret_cast<const char*>(data_ + position_), static_cast<size_t>(length));
+        position_ += length;
+    }
+    void SkipStr() {
+        const int32_t length = Int();
+        if (length <= 0) return;
+        CheckLeft(length);
+        position_ += length;
+    }
+    void CheckLeft(int64_t count) {
+        if (count < 0 || size_ - position_ < count) RaiseReadError();
+    }
+    int64_t Position() const { return position_; }
+    void SetPosition(int64_t position) { position_ = position; }
+    TStream* Stream() {
+        stream_->SetPosition(position_);
+        return stream_;
+    }
+    void Resume() { position_ = stream_->Position(); }
+    void Finish() { stream_->SetPosition(position_); }
+
+private:
+    template <class T> T Raw() {
+        T value;
+        Take(&value, sizeof(value));
+        return value;
+    }
+    void Take(void* value, size_t count) {
+        CheckLeft(static_cast<int64_t>(count));
+        std::memcpy(value, data_ + position_, count);
+        position_ += static_cast<int64_t>(count);
+    }
+
+    TCustomMemoryStream* stream_;
+    const uint8_t* data_;
+    int64_t size_;
+    int64_t position_;
+};
+
+// Runs read over the source that suits the stream, leaving the stream after what it read.
+template <class Read> void WithPackSource(TStream* stream, Read&& read) {
+    if (auto* memory = dynamic_cast<TCustomMemoryStream*>(stream)) {
+        TMemorySource source(memory);
+        read(source);
+        source.Finish();
+    } else {
+        TStreamSource source(stream);
+        read(source);
+    }
+}
+
+// An ordinal of an enumeration of count values.
+template <class E, class Source> E SourceOrdinal(Source& source, int count) {
+    uint8_t value = source.Byte();
     if (value >= count) RaiseReadError();
     return static_cast<E>(value);
 }
@@ -115,23 +285,85 @@ struct TImageRecord {
     }
 };
 
-TImageRecord ReadImageRecord(TStream* stream, double version) {
+template <class Source> TImageRecord ReadImageRecordFrom(Source& source, double version) {
     TImageRecord record;
-    record.Margins = ReadPackRect(stream);
-    record.Layout = ReadOrdinal<TdxSkinImageLayout>(stream, 2);
-    record.States = ReadPackWord(stream);
+    record.Margins = source.Rect();
+    record.Layout = SourceOrdinal<TdxSkinImageLayout>(source, 2);
+    record.States = source.Word();
     if (record.States & ~dxSkinAllStates) RaiseReadError();
-    record.Stretch = ReadOrdinal<TdxSkinStretchMode>(stream, 3);
+    record.Stretch = SourceOrdinal<TdxSkinStretchMode>(source, 3);
     record.HasGradient = version >= 1.02;
     if (record.HasGradient) {
-        record.GradientBegin = ReadPackInteger(stream);
-        record.GradientEnd = ReadPackInteger(stream);
-        record.Gradient = ReadOrdinal<TdxSkinGradientMode>(stream, 4);
+        record.GradientBegin = source.Int();
+        record.GradientEnd = source.Int();
+        record.Gradient = SourceOrdinal<TdxSkinGradientMode>(source, 4);
     }
-    record.PictureSize = ReadPackInteger(stream);
-    CheckPackBytesLeft(stream, record.PictureSize);
+    record.PictureSize = source.Int();
+    source.CheckLeft(record.PictureSize);
     return record;
 }
+
+TImageRecord ReadImageRecord(TStream* stream, double version) {
+    TStreamSource source(stream);
+    return ReadImageRecordFrom(source, version);
+}
+
+// Reads an image record and its picture, checked, keeping nothing.
+template <class Source> void CheckImageRecord(Source& source, double version) {
+    const TImageRecord record = ReadImageRecordFrom(source, version);
+    const int64_t position = source.Position();
+    if (record.PictureSize > 0) CheckPicture(source.Stream(), position, record.PictureSize);
+    source.SetPosition(position + record.PictureSize);
+}
+
+// Reads one property list into owner, or only checks it (owner nil).
+template <class Source> void ReadPropertyListFrom(Source& source, TdxSkinPersistent* owner) {
+    const int32_t count = source.Int();
+    if (count <= 0) return;
+    AnsiString ownClassName, name;
+    AnsiString& className = packScratch ? packScratch->ClassName : ownClassName;
+    for (int32_t i = 0; i < count; ++i) {
+        source.StrInto(className);
+        TFoundClass single;
+        TFoundClass& found = FindPropertyClass(className, single);
+        if (owner) {
+            source.StrInto(name);
+            owner->AddProperty(name, found.Class)->ReadData(source.Stream());
+        } else {
+            source.SkipStr();
+            if (!found.Scratch) found.Scratch = CreateSkinObject<TdxSkinProperty>(found.Class, nullptr, {});
+            found.Scratch->ReadData(source.Stream());
+        }
+        source.Resume();
+    }
+}
+
+// Reads the rest of a group record (after its name) into group, or only checks it (group nil).
+template <class Source> void ReadGroupFrom(Source& source, double version, TdxSkinControlGroup* group) {
+    const int32_t count = source.Int();
+    for (int32_t i = 0; i < count; ++i) {
+        if (group) {
+            TdxSkinElement* element = group->AddElement(source.Str());
+            element->ReadFromStream(source.Stream(), version);
+            source.Resume();
+        } else {
+            source.SkipStr();
+            TdxSkinElement::ReadRecordFrom(source, version, nullptr);
+        }
+    }
+    if (version >= 0.91) {
+        ReadPropertyListFrom(source, group);
+        if (group) group->Changed();
+    }
+}
+
+// A view of bytes that stay in memory, read as a stream.
+class TdxSkinPackView : public TCustomMemoryStream {
+public:
+    TdxSkinPackView(const uint8_t* data, size_t size) {
+        SetPointer(const_cast<uint8_t*>(data), static_cast<int64_t>(size));
+    }
+};
 
 // The version an image of the element is read by: that of the skin that owns the element's group.
 double ImageVersion(TdxSkinElement* element) {
@@ -273,14 +505,12 @@ void CheckPackVersion(double version) {
 
 // ---------------------------------------------------------------------------------------------
 void TdxSkinPersistent::ReadProperties(TStream* stream) {
-    int32_t count = ReadPackInteger(stream);
-    for (int32_t i = 0; i < count; ++i) {
-        TClass propertyClass = FindPropertyClass(ReadPackString(stream));
-        if (!propertyClass->InheritsFrom(TdxSkinProperty::StaticClass()))
-            throw EClassNotFound(Format("Class %s not found", {propertyClass->ClassName()}));
-        AnsiString name = ReadPackString(stream);
-        AddProperty(name, propertyClass)->ReadData(stream);
-    }
+    CheckContent();
+    ReadPropertyList(stream, this);
+}
+
+void TdxSkinPersistent::ReadPropertyList(TStream* stream, TdxSkinPersistent* owner) {
+    WithPackSource(stream, [&](auto& source) { ReadPropertyListFrom(source, owner); });
 }
 
 void TdxSkinPersistent::WriteProperties(TStream* stream) {
@@ -290,13 +520,11 @@ void TdxSkinPersistent::WriteProperties(TStream* stream) {
 }
 
 void TdxSkinControlGroup::ReadFromStream(TStream* stream, double version) {
-    int32_t count = ReadPackInteger(stream);
-    for (int32_t i = 0; i < count; ++i)
-        AddElement(ReadPackString(stream))->ReadFromStream(stream, version);
-    if (version >= 0.91) {
-        ReadProperties(stream);
-        Changed();
-    }
+    ReadRecord(stream, version, this);
+}
+
+void TdxSkinControlGroup::ReadRecord(TStream* stream, double version, TdxSkinControlGroup* group) {
+    WithPackSource(stream, [&](auto& source) { ReadGroupFrom(source, version, group); });
 }
 
 void TdxSkinControlGroup::WriteToStream(TStream* stream) {
@@ -310,18 +538,29 @@ void TdxSkinControlGroup::WriteToStream(TStream* stream) {
 }
 
 void TdxSkinElement::ReadFromStream(TStream* stream, double version) {
-    TColor color = ReadPackInteger(stream);
-    alpha_ = ReadPackByte(stream);
+    ReadRecord(stream, version, this);
+}
+
+void TdxSkinElement::ReadRecord(TStream* stream, double version, TdxSkinElement* element) {
+    WithPackSource(stream, [&](auto& source) { ReadRecordFrom(source, version, element); });
+}
+
+template <class Source> void TdxSkinElement::ReadRecordFrom(Source& source, double version, TdxSkinElement* element) {
+    TColor color = source.Int();
+    const uint8_t alpha = source.Byte();
     // A pack's count below 1 would divide by zero in the frame size; the setter's bound holds.
-    imageCount_ = std::max(ReadPackInteger(stream), 1);
-    *contentOffset_->GetRectPointer() = ReadPackRect(stream);
-    // A glyph or borders that hold only what new ones hold are left to be made on first use.
-    const int64_t glyphStart = stream->Position();
-    if (glyph_ || !ReadImageRecord(stream, ImageVersion(this)).Fresh()) {
-        stream->SetPosition(glyphStart);
-        Glyph().ReadFromStream(stream);
+    const int32_t imageCount = std::max(source.Int(), 1);
+    const TRect contentOffset = source.Rect();
+    if (!element) {
+        CheckImageRecord(source, version); // the glyph
+        CheckImageRecord(source, version); // the image
+    } else {
+        element->alpha_ = alpha;
+        element->imageCount_ = imageCount;
+        *element->contentOffset_->GetRectPointer() = contentOffset;
+        element->ReadImages(source.Stream());
+        source.Resume();
     }
-    if (image_ || !ReadImageSource(stream)) Image().ReadFromStream(stream);
     struct {
         AnsiString Name;
         TColor Color;
@@ -329,23 +568,42 @@ void TdxSkinElement::ReadFromStream(TStream* stream, double version) {
     } borders[4];
     bool fresh = true;
     for (int kind = 0; kind < 4; ++kind) {
-        if (version >= 0.92) ReadPackString(stream);
-        borders[kind].Name = ReadPackString(stream);
-        borders[kind].Color = ReadPackInteger(stream);
-        borders[kind].Thin = ReadPackInteger(stream);
+        if (version >= 0.92) source.SkipStr();
+        if (element)
+            source.StrInto(borders[kind].Name);
+        else
+            source.SkipStr();
+        borders[kind].Color = source.Int();
+        borders[kind].Thin = source.Int();
         fresh = fresh && borders[kind].Name == TdxSkinBorders::KindName(kind) && borders[kind].Color == clNone &&
                 borders[kind].Thin == 1;
     }
-    if (borders_ || !fresh)
+    if (element && (element->borders_ || !fresh))
         for (int kind = 0; kind < 4; ++kind) {
-            TdxSkinBorder& border = Borders().Items(kind);
+            TdxSkinBorder& border = element->Borders().Items(kind);
             border.Name = borders[kind].Name;
             border.ReadValues(borders[kind].Color, borders[kind].Thin);
         }
-    SetColor(color);
-    if (version >= 0.93) textColor_ = ReadPackInteger(stream);
-    if (version >= 0.94) *minSize_->GetSizePointer() = ReadPackSize(stream);
-    if (version >= 0.95) ReadProperties(stream);
+    if (element) element->SetColor(color);
+    if (version >= 0.93) {
+        color = source.Int();
+        if (element) element->textColor_ = color;
+    }
+    if (version >= 0.94) {
+        const TSize minSize = source.Size();
+        if (element) *element->minSize_->GetSizePointer() = minSize;
+    }
+    if (version >= 0.95) ReadPropertyListFrom(source, element);
+}
+
+void TdxSkinElement::ReadImages(TStream* stream) {
+    // A glyph or borders that hold only what new ones hold are left to be made on first use.
+    const int64_t glyphStart = stream->Position();
+    if (glyph_ || !ReadImageRecord(stream, ImageVersion(this)).Fresh()) {
+        stream->SetPosition(glyphStart);
+        Glyph().ReadFromStream(stream);
+    }
+    if (image_ || !ReadImageSource(stream)) Image().ReadFromStream(stream);
 }
 
 bool TdxSkinElement::ReadImageSource(TStream* stream) {
@@ -405,17 +663,8 @@ void TdxSkinImage::ReadFromStream(TStream* stream) {
     }
     const int32_t size = record.PictureSize;
     int64_t position = stream->Position();
-    if (size > 0 && !KeepResidentPicture(*texture_, stream, position, size)) {
-        TdxSkinPartStream* window = SkinPartStream();
-        window->Initialize(stream, static_cast<int32_t>(position), static_cast<int32_t>(position + size));
-        try {
-            texture_->LoadFromStream(window);
-        } catch (...) {
-            window->Initialize(nullptr, 0, 0);
-            throw;
-        }
-        window->Initialize(nullptr, 0, 0);
-    }
+    if (size > 0 && !KeepResidentPicture(*texture_, stream, position, size))
+        LoadPicture(*texture_, stream, position, size);
     stream->SetPosition(position + size);
     Dirty = true;
 }
@@ -435,22 +684,34 @@ void TdxSkinImage::WriteToStream(TStream* stream) {
 }
 
 // ---------------------------------------------------------------------------------------------
-void TdxSkin::ReadPack(TStream* stream) {
+void TdxSkin::ReadPack(TStream* stream, bool build) {
     TFoundClassesScope classes;
     if (!ReadPackHeader(stream, Version)) throw EdxSkin(sdxSkinInvalidStreamFormat);
     Name = ReadPackString(stream);
     CheckPackVersion(Version);
     BeginUpdate();
-    int32_t colorCount = ReadPackInteger(stream);
-    for (int32_t i = 0; i < colorCount; ++i) {
-        if (Version >= 0.92) ReadPackString(stream);
-        AnsiString name = ReadPackString(stream);
-        AddColor(name, ReadPackInteger(stream));
-    }
-    ReadProperties(stream);
-    int32_t groupCount = ReadPackInteger(stream);
-    for (int32_t i = 0; i < groupCount; ++i)
-        AddGroup(ReadPackString(stream))->ReadFromStream(stream, Version);
+    WithPackSource(stream, [&](auto& source) {
+        AnsiString name;
+        const int32_t colorCount = source.Int();
+        for (int32_t i = 0; i < colorCount; ++i) {
+            if (Version >= 0.92) source.SkipStr();
+            if (build)
+                source.StrInto(name);
+            else
+                source.SkipStr();
+            const TColor value = source.Int();
+            if (build) AddColor(name, value);
+        }
+        ReadPropertyListFrom(source, build ? this : nullptr);
+        const int32_t groupCount = source.Int();
+        for (int32_t i = 0; i < groupCount; ++i) {
+            if (build)
+                source.StrInto(name);
+            else
+                source.SkipStr();
+            ReadGroupFrom(source, Version, build ? AddGroup(name) : nullptr);
+        }
+    });
     CancelUpdate();
 }
 
@@ -458,8 +719,34 @@ void TdxSkin::LoadFromStream(TStream* stream) {
     if (!IsGdiPlusAvailable()) return;
     // Read apart, so a damaged pack neither clears this skin nor calls its listeners.
     TdxSkin fresh;
-    fresh.ReadPack(stream);
-    TakeContent(fresh);
+    const bool resident = stream == residentPack.Stream && residentPack.Keeper;
+    if (!resident) {
+        fresh.ReadPack(stream, true);
+        TakeContent(fresh);
+        return;
+    }
+    // The resource stays mapped while the keeper lives: check the pack now, build it when needed.
+    const int64_t start = stream->Position();
+    fresh.ReadPack(stream, false);
+    const auto* memory = static_cast<const uint8_t*>(residentPack.Stream->Memory());
+    TakePack(fresh, memory + start, static_cast<size_t>(stream->Position() - start), residentPack.Keeper);
+}
+
+void TdxSkin::BuildContent() {
+    if (!contentPending_) return;
+    TdxSkinPackView view(pending_.Data, pending_.Size);
+    TResidentPackScope resident(&view, pending_.Keeper);
+    TdxSkin fresh;
+    fresh.ReadPack(&view, true);
+    // The listeners heard of this content when the pack was read: its build is silent.
+    TPendingPack built = std::move(pending_);
+    DropPendingContent();
+    AdoptItems(fresh);
+    // Listeners that look things up in the content do so now, before the caller goes on.
+    std::vector<IdxSkinChangeListener*> listeners = Listeners;
+    for (IdxSkinChangeListener* listener : listeners)
+        if (auto* contentListener = dynamic_cast<IdxSkinContentListener*>(listener))
+            contentListener->SkinContentBuilt(this);
 }
 
 void TdxSkin::SaveToStream(TStream* stream) {

@@ -36,7 +36,7 @@ TdxSkinLookAndFeelPainterInfo* TdxSkinLookAndFeelPainter::GetSkinInfo() const {
     TcxExtendedStylePainters* registry = GetStylePainterRegistry();
     TObject* data = nullptr;
     if (!registry || !registry->FindDataOfPainter(this, data)) return nullptr;
-    return dynamic_cast<TdxSkinLookAndFeelPainterInfo*>(data);
+    return CheckedSkinInfo(dynamic_cast<TdxSkinLookAndFeelPainterInfo*>(data));
 }
 
 void TdxSkinLookAndFeelPainter::GetSkinUnitName(AnsiString& name) const {

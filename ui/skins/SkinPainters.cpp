@@ -79,7 +79,7 @@ bool ReadInteger(TStream* stream, int32_t& value) {
         return &painter;                                                                                     \
     }                                                                                                        \
     TdxSkinLookAndFeelPainterInfo* Class::GetSkinInfo() const {                                              \
-        return builtInSkinInfos[index];                                                                      \
+        return CheckedSkinInfo(builtInSkinInfos[index]);                                                     \
     }                                                                                                        \
     void Class::GetSkinUnitName(AnsiString& unit) const {                                                    \
         unit = unitName;                                                                                     \
@@ -106,7 +106,7 @@ const TdxSkinsUserSkinPainter* TdxSkinsUserSkinPainter::Painter() {
 }
 
 TdxSkinLookAndFeelPainterInfo* TdxSkinsUserSkinPainter::GetSkinInfo() const {
-    return userSkinInfo;
+    return CheckedSkinInfo(userSkinInfo);
 }
 
 void TdxSkinsUserSkinPainter::GetSkinUnitName(AnsiString& unit) const {
@@ -114,7 +114,7 @@ void TdxSkinsUserSkinPainter::GetSkinUnitName(AnsiString& unit) const {
 }
 
 TdxSkinUserLookAndFeelPainterInfo* UserSkinInfo() {
-    return userSkinInfo;
+    return CheckedSkinInfo(userSkinInfo);
 }
 
 // ---------------------------------------------------------------------------------------------

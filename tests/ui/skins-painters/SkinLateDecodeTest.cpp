@@ -11,6 +11,7 @@
 #include "SkinPaintersSupport.h"
 #include "ui/core/GdiPlusApi.h"
 #include "ui/core/GdiPlusClasses.h"
+#include "ui/core/PainterRegistry.h"
 #include "ui/skins/SkinModel.h"
 
 namespace {
@@ -108,6 +109,12 @@ TEST(SkinLateDecode, StartingTheUnitsDecodesNothingAndFreeingThemLeavesNoImage) 
         TImageCount count;
         StartSkinUnits(units);
         EXPECT_EQ(decodes, 0);
+        // No skin's content is built before something asks for it.
+        for (int i = 0; i < dxBuiltInSkinCount; ++i) {
+            TObject* data = nullptr;
+            ASSERT_TRUE(GetStylePainterRegistry()->FindDataOfPainter(BuiltInSkin(i).Painter, data));
+            EXPECT_TRUE(dynamic_cast<TdxSkinInfo*>(data)->Skin->ContentPending()) << BuiltInSkin(i).Name;
+        }
         ASSERT_NE(UserSkinInfo(), nullptr);
         EXPECT_TRUE(AnyUndecoded(*UserSkinInfo()->Skin));
         StopSkinUnits(units);

@@ -4,6 +4,7 @@
 #include <direct.h>
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 #include "ui/skins/SkinPack.h"
 #include "SkinTestSupport.h"
@@ -668,5 +669,224 @@ TEST(SkinPacks, ImagesOfAResourcePackAreMadeOnFirstUseAndDrawAsImagesReadAtOnce)
     EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &held));
     resident.reset();
     EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &held));
+    DeleteFileA(path.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// A pack read from a program's resource is checked whole when it is read and built on the first
+// call that needs its content, silently; a skin read from a stream holds its content at once.
+namespace {
+std::unique_ptr<TdxSkin> ReadFromStream(const std::string& bytes) {
+    std::unique_ptr<TMemoryStream> stream = StreamOf(bytes);
+    auto skin = std::make_unique<TdxSkin>("Stream");
+    skin->LoadFromStream(stream.get());
+    return skin;
+}
+
+std::string ElementFields(TdxSkinElement* element) {
+    if (!element) return "none";
+    std::ostringstream out;
+    out << element->Name << " " << element->Color() << " " << int(element->Alpha()) << " "
+        << element->ImageCount() << " " << element->TextColor() << " " << element->MinSize().Width() << " "
+        << element->ContentOffset().Left() << " " << element->Image().States() << " "
+        << element->Image().FrameSize().cx << " " << element->PropertyCount();
+    return out.str();
+}
+} // namespace
+
+TEST(SkinPacks, AResourcePackIsBuiltOnFirstUseAndAnswersAsAPackReadAtOnce) {
+    const std::string victim = VictimPack();
+    std::string path;
+    HMODULE module = ModuleWithPacks({{"VICTIM", victim}}, path);
+    ASSERT_NE(module, nullptr) << GetLastError();
+    struct Access {
+        const char* name;
+        std::function<std::string(TdxSkin&)> ask;
+    };
+    const Access accesses[] = {
+        {"group count", [](TdxSkin& s) { return std::to_string(s.GroupCount()); }},
+        {"group at", [](TdxSkin& s) { return s.GroupAt(0)->Name; }},
+        {"group by name",
+         [](TdxSkin& s) { return std::to_string(s.GetGroupByName("Common")->ElementCount()); }},
+        {"element by name",
+         [](TdxSkin& s) {
+             TdxSkinControlGroup* group = s.GetGroupByName("Common");
+             return ElementFields(group->GetElementByName("Target")) + "|" +
+                    ElementFields(group->GetElementByName("Button"));
+         }},
+        {"colour count", [](TdxSkin& s) { return std::to_string(s.ColorCount()); }},
+        {"colour at", [](TdxSkin& s) { return s.ColorAt(0)->Name + std::to_string(s.ColorAt(0)->Value()); }},
+        {"colour by name",
+         [](TdxSkin& s) {
+             TdxSkinColor* color = s.GetColorByName("ContentColor");
+             return color ? std::to_string(color->Value()) : std::string("none");
+         }},
+        {"property count", [](TdxSkin& s) { return std::to_string(s.PropertyCount()); }},
+        {"property at",
+         [](TdxSkin& s) { return s.PropertyCount() ? s.PropertyAt(0)->Name : std::string("none"); }},
+        {"property by name",
+         [](TdxSkin& s) {
+             TdxSkinProperty* level = s.GetPropertyByName("Level");
+             return level ? std::to_string(static_cast<TdxSkinIntegerProperty*>(level)->Value())
+                          : std::string("none");
+         }},
+        {"saved bytes",
+         [](TdxSkin& s) {
+             TMemoryStream saved;
+             s.SaveToStream(&saved);
+             return BytesOf(saved);
+         }},
+        {"assigned to another skin",
+         [](TdxSkin& s) {
+             TdxSkin copy("Copy");
+             copy.Assign(&s);
+             return Dump(copy);
+         }},
+        {"clone", [](TdxSkin& s) { return Dump(*s.CloneAs<TdxSkin>()); }},
+        {"assigned from another skin",
+         [](TdxSkin& s) {
+             TdxSkin other("Other");
+             other.AddGroup("Mine");
+             s.Assign(&other);
+             return Dump(s);
+         }},
+        {"group added",
+         [](TdxSkin& s) {
+             s.AddGroup("Added");
+             return std::to_string(s.GroupCount());
+         }},
+        {"sorted", [](TdxSkin& s) {
+             s.CheckSorted();
+             return s.GroupAt(0)->Name;
+         }},
+    };
+    struct Source {
+        const char* resource;
+        std::string bytes;
+    };
+    const Source sources[] = {{"victim", victim}, {"Blue", ResourceBytes("Blue")}};
+    for (const Source& source : sources) {
+        HMODULE from = source.bytes == victim ? module : GetModuleHandle(nullptr);
+        std::unique_ptr<TdxSkin> eager = ReadFromStream(source.bytes);
+        for (const Access& access : accesses) {
+            SCOPED_TRACE(std::string(source.resource) + ": " + access.name);
+            TdxSkin late(source.resource, from, true);
+            EXPECT_TRUE(late.ContentPending());
+            EXPECT_EQ(late.Name, eager->Name); // the header is read at once
+            EXPECT_DOUBLE_EQ(late.Version, eager->Version);
+            std::unique_ptr<TdxSkin> reference = eager->CloneAs<TdxSkin>();
+            reference->Name = eager->Name;
+            const std::string expected = access.ask(*reference);
+            EXPECT_EQ(access.ask(late), expected);
+            EXPECT_FALSE(late.ContentPending());
+            EXPECT_EQ(Dump(late), Dump(*reference));
+        }
+    }
+    // A skin never built holds the module while it lives and lets it go when freed.
+    auto never = std::make_unique<TdxSkin>("victim", module, true);
+    FreeLibrary(module);
+    HMODULE held = nullptr;
+    EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &held));
+    EXPECT_TRUE(never->ContentPending());
+    never.reset();
+    EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &held));
+    DeleteFileA(path.c_str());
+}
+
+// The listeners hear of a resource pack once, when it is read; building its content later tells
+// nobody. Clearing or replacing a content never built builds nothing.
+TEST(SkinPacks, AResourcePackNotifiesOnceAndItsBuildIsSilent) {
+    TdxSkin skin("Blue");
+    std::string log;
+    RecordingListener listener("listener", &log);
+    skin.AddListener(&listener);
+    skin.OnChange = [&](TObject*) { log += "OnChange "; };
+    skin.LoadFromResource(GetModuleHandle(nullptr));
+    EXPECT_EQ(log, "listener OnChange ");
+    EXPECT_TRUE(skin.ContentPending());
+    EXPECT_EQ(skin.GroupCount(), 14);
+    EXPECT_FALSE(skin.ContentPending());
+    EXPECT_NE(skin.GetGroupByName("Form")->GetElementByName("FormContent"), nullptr);
+    EXPECT_EQ(log, "listener OnChange ");
+
+    // Read again, then replaced by a stream's pack before anything asked for it.
+    log.clear();
+    skin.LoadFromResource(GetModuleHandle(nullptr));
+    EXPECT_TRUE(skin.ContentPending());
+    skin.SetName("Blue"); // the resource read next is named by the skin's own name
+    std::unique_ptr<TMemoryStream> stream = StreamOf(VictimPack());
+    skin.LoadFromStream(stream.get());
+    EXPECT_FALSE(skin.ContentPending());
+    EXPECT_EQ(skin.Name, "Victim");
+    EXPECT_EQ(skin.GroupCount(), 1);
+    EXPECT_EQ(log, "listener OnChange listener OnChange ");
+
+    skin.SetName("Blue");
+    skin.LoadFromResource(GetModuleHandle(nullptr));
+    skin.Clear();
+    EXPECT_FALSE(skin.ContentPending());
+    EXPECT_EQ(skin.GroupCount(), 0);
+    EXPECT_EQ(skin.ColorCount(), 0);
+    skin.RemoveListener(&listener);
+}
+
+// Every damage of a resource pack fails when the pack is read, with the class and text the same
+// pack read from a stream fails with.
+TEST(SkinPacks, ADamagedResourcePackFailsWhenReadAsItsStreamDoes) {
+    const std::string good = VictimPack();
+    const size_t png = Find(good, "\x89PNG");
+    const int32_t pictureSize = *reinterpret_cast<const int32_t*>(good.data() + png - 4);
+    const size_t colourCount = 18 + 4 + std::string("Victim").size();
+    const std::pair<const char*, std::function<std::string(std::string)>> damages[] = {
+        {"short string", [](std::string b) { return b.substr(0, 18 + 4 + 3); }},
+        {"string longer than the pack",
+         [&](std::string b) {
+             Put32(b, colourCount + 4, 1 << 20);
+             return b;
+         }},
+        {"colour count beyond the pack",
+         [&](std::string b) {
+             Put32(b, colourCount, 0x10000);
+             return b;
+         }},
+        {"unknown property class",
+         [](std::string b) {
+             b[b.find("TdxSkinIntegerProperty") + 8] = 'Q';
+             return b;
+         }},
+        {"bad PNG CRC",
+         [](std::string b) {
+             b[b.find("IDAT") + 6] ^= 0x40;
+             return b;
+         }},
+        {"truncated picture",
+         [&](std::string b) {
+             Put32(b, png - 4, pictureSize - 16);
+             return b;
+         }},
+        {"pack cut in a picture", [&](std::string b) { return b.substr(0, png + 20); }},
+        {"cut in the last group's properties", [](std::string b) { return b.substr(0, b.size() - 2); }},
+    };
+    std::vector<std::pair<std::string, std::string>> packs;
+    for (size_t i = 0; i < std::size(damages); ++i)
+        packs.emplace_back("DAMAGED" + std::to_string(i), damages[i].second(good));
+    std::string path;
+    HMODULE module = ModuleWithPacks(packs, path);
+    ASSERT_NE(module, nullptr) << GetLastError();
+    auto failure = [](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const Exception& e) {
+            return std::string(typeid(e).name()) + ": " + e.Message();
+        }
+        return std::string("no error");
+    };
+    for (size_t i = 0; i < std::size(damages); ++i) {
+        SCOPED_TRACE(damages[i].first);
+        const std::string fromStream = failure([&] { ReadFromStream(packs[i].second); });
+        EXPECT_NE(fromStream, "no error");
+        EXPECT_EQ(failure([&] { TdxSkin skin(packs[i].first, module, true); }), fromStream);
+    }
+    FreeLibrary(module);
     DeleteFileA(path.c_str());
 }
