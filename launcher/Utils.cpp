@@ -7,6 +7,7 @@
 
 #include "launcher/TextProcs.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/LazyLibrary.h"
 
 namespace {
 
@@ -178,5 +179,14 @@ bool ShellCopyFile(const AnsiString& source, const AnsiString& target, HWND owne
     op.pFrom = from.data();
     op.pTo = to.data();
     op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR;
-    return SHFileOperationA(&op) == 0;
+    // shell32 is bound at the first copy, not at every start: a run with nothing to install
+    // never loads it. Without it the copy fails like any other.
+    static TLazyLibrary shell32("shell32.dll");
+    decltype(&::SHFileOperationA) operation = nullptr;
+    try {
+        operation = shell32.Get<decltype(&::SHFileOperationA)>("SHFileOperationA");
+    } catch (const EOSError&) {
+        return false;
+    }
+    return operation(&op) == 0;
 }

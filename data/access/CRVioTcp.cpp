@@ -6,9 +6,58 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/core/LazyLibrary.h"
 #include "platform/core/Threads.h"
 
 namespace {
+// Windows Sockets is bound at the first use of a transport, not when the program loads: most
+// programs (the launcher among them) never open one. All entry points are bound together, so
+// that WSAGetLastError is never the call that loads the library.
+struct TWinSockApi {
+    decltype(&::WSAStartup) WSAStartup;
+    decltype(&::WSAGetLastError) WSAGetLastError;
+    decltype(&::getaddrinfo) getaddrinfo;
+    decltype(&::freeaddrinfo) freeaddrinfo;
+    decltype(&::inet_addr) inet_addr;
+    decltype(&::htons) htons;
+    decltype(&::socket) socket;
+    decltype(&::setsockopt) setsockopt;
+    decltype(&::connect) connect;
+    decltype(&::shutdown) shutdown;
+    decltype(&::closesocket) closesocket;
+    decltype(&::recv) recv;
+    decltype(&::send) send;
+    decltype(&::select) select;
+};
+
+TLazyLibrary& WinSockLibrary() {
+    static TLazyLibrary library("ws2_32.dll");
+    return library;
+}
+
+const TWinSockApi& WinSock() {
+    static const TWinSockApi api = [] {
+        TLazyLibrary& l = WinSockLibrary();
+        return TWinSockApi{
+            l.Get<decltype(&::WSAStartup)>("WSAStartup"),
+            l.Get<decltype(&::WSAGetLastError)>("WSAGetLastError"),
+            l.Get<decltype(&::getaddrinfo)>("getaddrinfo"),
+            l.Get<decltype(&::freeaddrinfo)>("freeaddrinfo"),
+            l.Get<decltype(&::inet_addr)>("inet_addr"),
+            l.Get<decltype(&::htons)>("htons"),
+            l.Get<decltype(&::socket)>("socket"),
+            l.Get<decltype(&::setsockopt)>("setsockopt"),
+            l.Get<decltype(&::connect)>("connect"),
+            l.Get<decltype(&::shutdown)>("shutdown"),
+            l.Get<decltype(&::closesocket)>("closesocket"),
+            l.Get<decltype(&::recv)>("recv"),
+            l.Get<decltype(&::send)>("send"),
+            l.Get<decltype(&::select)>("select"),
+        };
+    }();
+    return api;
+}
+
 // Made on first use and kept to the end of the process: a transport may connect from a thread
 // (the monitor client's sender) in a program that never started or already ended this unit.
 TCriticalSection& StartLock() {
@@ -26,7 +75,7 @@ void StartWinSock() {
     std::lock_guard<TCriticalSection> guard(StartLock());
     if (winSockStarted) return;
     WSADATA data;
-    int code = WSAStartup(MAKEWORD(2, 2), &data);
+    int code = WinSock().WSAStartup(MAKEWORD(2, 2), &data);
     if (code != 0) throw SocketException(Format("WSAStartup failed. Error code %d", {code}), code);
     // Never shut down: other transports may still be open when the unit ends.
     winSockStarted = true;
@@ -37,13 +86,13 @@ bool SystemResolve(const AnsiString& host, in_addr& address, int& error) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    int code = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    int code = WinSock().getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (code != 0 || !found) {
         error = code != 0 ? code : WSAHOST_NOT_FOUND;
         return false;
     }
     address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
+    WinSock().freeaddrinfo(found);
     return true;
 }
 
@@ -84,6 +133,14 @@ private:
 };
 } // namespace
 
+int WinSockLastError() {
+    return WinSock().WSAGetLastError();
+}
+
+bool WinSockBound() {
+    return WinSockLibrary().Loaded();
+}
+
 void SetHostNameResolveSeam(THostNameResolve resolve) {
     resolveSeam = std::move(resolve);
 }
@@ -115,7 +172,7 @@ void TCRVioTcp::SetReadTimeout(int seconds) {
     readTimeout_ = seconds;
     if (IsOpen()) {
         DWORD ms = static_cast<DWORD>(seconds) * 1000;
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+        WinSock().setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
     }
 }
 
@@ -124,12 +181,12 @@ void TCRVioTcp::SetWriteTimeout(int seconds) {
     writeTimeout_ = seconds;
     if (IsOpen() && seconds >= 1) {
         DWORD ms = static_cast<DWORD>(seconds) * 1000;
-        setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+        WinSock().setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
     }
 }
 
 bool TCRVioTcp::ResolveAddress(const AnsiString& host, in_addr& address) {
-    unsigned long dotted = inet_addr(host.c_str());
+    unsigned long dotted = WinSock().inet_addr(host.c_str());
     if (dotted != INADDR_NONE || host == "255.255.255.255") {
         address.s_addr = dotted;
         return true;
@@ -162,27 +219,30 @@ void TCRVioTcp::Connect() {
     TCRVio::Connect();
     StartWinSock();
     AnsiString host = hostName_.empty() ? AnsiString("localhost") : hostName_;
-    socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    socket_ = WinSock().socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (socket_ == INVALID_SOCKET) {
-        int error = WSAGetLastError();
+        int error = WinSock().WSAGetLastError();
         throw SocketException(Format("Socket error %d", {error}), sockSocketError);
     }
     try {
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = htons(port_);
+        address.sin_port = WinSock().htons(port_);
         if (!ResolveAddress(host, address.sin_addr))
-            throw SocketException(Format("Socket error %d", {WSAGetLastError()}), sockSocketError);
-        if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
-            int error = WSAGetLastError();
+            throw SocketException(Format("Socket error %d", {WinSock().WSAGetLastError()}), sockSocketError);
+        if (WinSock().connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) ==
+            SOCKET_ERROR) {
+            int error = WinSock().WSAGetLastError();
             if (error != WSAEWOULDBLOCK) {
                 lastError_ = SocketErrorText("connect", error);
                 throw SocketException(Format("Socket error %d", {error}), sockConnectFailed);
             }
         }
         BOOL on = TRUE;
-        setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-        setsockopt(socket_, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+        WinSock().setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
+                             sizeof on);
+        WinSock().setsockopt(socket_, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on),
+                             sizeof on);
         // Through the setters, so that the socket gets the values already stored.
         int readTimeout = readTimeout_;
         int writeTimeout = writeTimeout_;
@@ -198,15 +258,15 @@ void TCRVioTcp::Connect() {
 
 void TCRVioTcp::Close() {
     if (!IsOpen()) return;
-    shutdown(socket_, SD_BOTH);
-    closesocket(socket_);
+    WinSock().shutdown(socket_, SD_BOTH);
+    WinSock().closesocket(socket_);
     socket_ = INVALID_SOCKET;
 }
 
 int TCRVioTcp::ReadNoWait(void* buffer, int offset, int count) {
-    int n = recv(socket_, static_cast<char*>(buffer) + offset, count, 0);
+    int n = WinSock().recv(socket_, static_cast<char*>(buffer) + offset, count, 0);
     if (n == SOCKET_ERROR) {
-        int error = WSAGetLastError();
+        int error = WinSock().WSAGetLastError();
         lastError_ = SocketErrorText("read", error);
         return 0;
     }
@@ -215,9 +275,9 @@ int TCRVioTcp::ReadNoWait(void* buffer, int offset, int count) {
 }
 
 int TCRVioTcp::WriteNoWait(const void* buffer, int offset, int count) {
-    int n = send(socket_, static_cast<const char*>(buffer) + offset, count, 0);
+    int n = WinSock().send(socket_, static_cast<const char*>(buffer) + offset, count, 0);
     if (n == SOCKET_ERROR) {
-        int error = WSAGetLastError();
+        int error = WinSock().WSAGetLastError();
         lastError_ = SocketErrorText("write", error);
         return 0;
     }
@@ -235,9 +295,9 @@ bool TCRVioTcp::WaitForData(int seconds) {
     FD_ZERO(&readable);
     FD_SET(socket_, &readable);
     timeval limit{seconds, 0};
-    int n = select(0, &readable, nullptr, nullptr, seconds < 0 ? nullptr : &limit);
+    int n = WinSock().select(0, &readable, nullptr, nullptr, seconds < 0 ? nullptr : &limit);
     if (n == SOCKET_ERROR) {
-        int error = WSAGetLastError();
+        int error = WinSock().WSAGetLastError();
         lastError_ = Format("Socket error on select. WSAGetLastError return %d($%X)", {error, error});
         throw SocketException(AnsiString(), sockWaitFailed);
     }

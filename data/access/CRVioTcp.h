@@ -65,6 +65,10 @@ private:
 // asks the system; tests hold it to make resolution slow.
 using THostNameResolve = std::function<bool(const AnsiString& host, in_addr& address, int& error)>;
 void SetHostNameResolveSeam(THostNameResolve resolve);
+// WSAGetLastError through the transport's binding of Windows Sockets (bound at first use).
+int WinSockLastError();
+// Whether this program has bound Windows Sockets yet.
+bool WinSockBound();
 
 // Unit start and end: the start makes the process-wide lock around the one WinSock start, which
 // lives on after the end.

@@ -6,6 +6,8 @@
 
 #include <shellapi.h>
 
+#include "platform/core/LazyLibrary.h"
+
 namespace {
 std::function<uint32_t()> tickSource;
 std::function<void()> sendHold;
@@ -20,7 +22,16 @@ constexpr int maxBuffer = 32768;
 WideString ExecutableName() {
     // The program's path as the command line gives it, else the module holding this code.
     int count = 0;
-    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    LPWSTR* args = nullptr;
+    try {
+        // shell32 is bound here, the monitor's only use of it, rather than at every program's load.
+        static TLazyLibrary shell32("shell32.dll");
+        static const auto commandLineToArgv =
+            shell32.Get<decltype(&::CommandLineToArgvW)>("CommandLineToArgvW");
+        args = commandLineToArgv(GetCommandLineW(), &count);
+    } catch (const EOSError&) {
+        // Without it the module's own path names the program.
+    }
     WideString name;
     if (args && count > 0) name = args[0];
     if (args) LocalFree(args);
@@ -81,7 +92,7 @@ void TSocketMessagePacker::EnsureSpace(int count) {
 void TSocketMessagePacker::Flush() {
     int written = vio_->Write(buffer_.data(), 0, offset_);
     if (written < offset_)
-        throw SocketException(Format("Socket error %d", {WSAGetLastError()}), sockSocketError);
+        throw SocketException(Format("Socket error %d", {WinSockLastError()}), sockSocketError);
     offset_ = 0;
 }
 

@@ -7,3 +7,7 @@
 uint64_t PaintingStamp();
 // Moves the stamp on and returns the new value.
 uint64_t AdvancePaintingStamp();
+// Called before the stamp is read, until cleared: a source of changes that is not listening yet
+// starts listening before anyone compares the stamp (the theme manager's receiver).
+using TPaintingStampReadHook = void (*)();
+void SetPaintingStampReadHook(TPaintingStampReadHook hook);

@@ -22,6 +22,9 @@ struct TdxThemeData {
 };
 
 bool themesActive = false;
+// Between the unit's start and end with the library loaded; the receiver may not exist yet.
+bool managerStarted = false;
+DWORD managerThread = 0;
 TdxThemeData themes[ThemedObjectTypeCount];
 std::unique_ptr<std::vector<TdxThemeChangedNotificator*>> notificators;
 
@@ -70,21 +73,44 @@ private:
 
 std::unique_ptr<TdxThemeChangedEventReceiver> receiver;
 
+// The receiver is made at the first need of it, not at the unit's start: a handle kept open, a
+// notificator, the painting stamp read, or its window asked for. Until then nothing it would do
+// on a theme change is visible (no handle to close, nobody to tell, no stamp compared), and the
+// theme questions ask IsThemeActive itself. A program that never asks, like the launcher, makes
+// no window for it.
+void EnsureReceiver() {
+    if (receiver || !managerStarted || GetCurrentThreadId() != managerThread) return;
+    SetPaintingStampReadHook(nullptr);
+    try {
+        receiver = std::make_unique<TdxThemeChangedEventReceiver>();
+    } catch (...) {
+        // Without a window the questions go on asking the library; the next need tries again.
+        SetPaintingStampReadHook(&EnsureReceiver);
+        return;
+    }
+    themesActive = dxUxTheme::IsThemeActive() != 0;
+}
+
+bool ActiveNow() {
+    if (receiver || !managerStarted) return themesActive;
+    return dxUxTheme::IsThemeActive() != 0;
+}
+
 } // namespace
 
 bool ThemesActive() {
-    return themesActive;
+    return ActiveNow();
 }
 
 bool CanUseVisualStyles(TdxThemedObjectTypes mask) {
-    if (!themesActive || !dxUxTheme::IsThemeLibraryBound()) return false;
+    if (!ActiveNow() || !dxUxTheme::IsThemeLibraryBound()) return false;
     for (int i = 0; i < ThemedObjectTypeCount; ++i)
         if ((mask & (1u << i)) && !OpenCachedTheme(static_cast<TdxThemedObjectType>(i))) return false;
     return true;
 }
 
 bool IsThemeUsable(TdxThemedObjectType type) {
-    return themesActive && dxUxTheme::IsThemeLibraryBound() && OpenCachedTheme(type) != nullptr;
+    return ActiveNow() && dxUxTheme::IsThemeLibraryBound() && OpenCachedTheme(type) != nullptr;
 }
 
 HTHEME OpenCachedTheme(TdxThemedObjectType type, const wchar_t* classList) {
@@ -98,6 +124,8 @@ HTHEME OpenCachedTheme(TdxThemedObjectType type, const wchar_t* classList) {
                         : !data.ClassList.empty() ? data.ClassList
                                                   : std::wstring(DefaultClassNames[type]);
     data.Handle = dxUxTheme::OpenThemeData(nullptr, list.c_str());
+    // A handle kept open must be closed when the user switches themes.
+    if (data.Handle) EnsureReceiver();
     if (data.Handle)
         data.ClassList = list;
     else
@@ -136,6 +164,7 @@ const wchar_t* DefaultThemeClassName(TdxThemedObjectType type) {
 }
 
 TdxThemeChangedNotificator::TdxThemeChangedNotificator() {
+    EnsureReceiver();
     if (notificators) notificators->push_back(this);
 }
 
@@ -149,17 +178,26 @@ TdxThemeChangedNotificator::~TdxThemeChangedNotificator() {
 }
 
 HWND ThemeChangeReceiverWindow() {
+    EnsureReceiver();
     return receiver ? receiver->Window() : nullptr;
 }
 
+bool ThemeChangeReceiverMade() {
+    return receiver != nullptr;
+}
+
 void ThemeManagerInitialize() {
-    if (!dxUxTheme::IsThemeLibraryBound() || receiver) return;
+    if (!dxUxTheme::IsThemeLibraryBound() || managerStarted) return;
     themesActive = dxUxTheme::IsThemeActive() != 0;
-    receiver = std::make_unique<TdxThemeChangedEventReceiver>();
     notificators = std::make_unique<std::vector<TdxThemeChangedNotificator*>>();
+    managerStarted = true;
+    managerThread = GetCurrentThreadId();
+    SetPaintingStampReadHook(&EnsureReceiver);
 }
 
 void ThemeManagerFinalize() {
+    if (managerStarted) SetPaintingStampReadHook(nullptr);
+    managerStarted = false;
     if (dxUxTheme::IsThemeLibraryBound()) {
         receiver.reset();
         CloseEveryTheme();

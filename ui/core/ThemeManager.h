@@ -41,7 +41,8 @@ constexpr TdxThemedObjectTypes ThemedTypeBit(TdxThemedObjectType type) {
     return 1u << static_cast<unsigned>(type);
 }
 
-// The last answer of IsThemeActive (at start and after each theme change).
+// The last answer of IsThemeActive (at start and after each theme change); before the receiver
+// window is made, IsThemeActive's answer now. False before the unit's start and after its end.
 bool ThemesActive();
 // Themes are active and the library loaded; with a mask, every type in it must also open.
 bool CanUseVisualStyles(TdxThemedObjectTypes mask = 0);
@@ -69,10 +70,15 @@ public:
     TNotifyEvent OnThemeChanged;
 };
 
-// The hidden window that receives WM_THEMECHANGED; nullptr without the library.
+// The hidden window that receives WM_THEMECHANGED, made now if it was not; nullptr without the
+// library or outside the unit's life.
 HWND ThemeChangeReceiverWindow();
+// Whether the receiver window exists (asks without making it).
+bool ThemeChangeReceiverMade();
 
-// Unit start: the default class names; with the library, ThemesActive, the receiver window
-// and the notificator list. Unit end: the receiver (clearing ThemesActive), every theme closed.
+// Unit start: the default class names; with the library, ThemesActive and the notificator list.
+// The receiver window is made on first need: a theme handle opened, a notificator made, the
+// painting stamp read, or its window asked for. Unit end: the receiver if made (clearing
+// ThemesActive), every theme closed; nothing is made after it.
 void ThemeManagerInitialize();
 void ThemeManagerFinalize();

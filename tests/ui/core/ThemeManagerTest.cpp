@@ -1,12 +1,15 @@
 // Theme binding and the cache of theme handles over Wine's uxtheme and the prefix's own theme.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ThemeSeam.h"
 #include "platform/core/Win32Boundary.h"
+#include "ui/core/PaintingStamp.h"
 #include "ui/core/ThemeManager.h"
 
 namespace {
@@ -122,6 +125,119 @@ TEST(ThemeManagerTest, ThemesSwitchedOffLeaveNothingUsable) {
         EXPECT_EQ(CloseCachedTheme(totButton), 1);
     }
     EXPECT_EQ(ThemesActive(), dxUxTheme::IsThemeActive() != 0);
+}
+
+// The theme manager's unit started anew, so that its receiver window is not made yet; started
+// anew again afterwards for the tests that follow.
+class ThemeReceiverTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dxUxTheme::IsThemeLibraryBound());
+        ThemeManagerFinalize();
+        ThemeManagerInitialize();
+        ASSERT_FALSE(ThemeChangeReceiverMade());
+    }
+    void TearDown() override {
+        ThemeManagerFinalize();
+        ThemeManagerInitialize();
+    }
+    // IsThemeActive answers this until the scope ends; the manager is not told.
+    static dxUxTheme::TdxThemeSystemSeam ActiveSeam(bool active) {
+        dxUxTheme::TdxThemeSystemSeam seam;
+        seam.IsThemeActive = [active] { return active ? TRUE : FALSE; };
+        return seam;
+    }
+};
+
+TEST_F(ThemeReceiverTest, QuestionsBeforeAnyNeedAskTheLibraryAndMakeNoWindow) {
+    auto previous = dxUxTheme::SetThemeSystemSeam(ActiveSeam(false));
+    EXPECT_FALSE(ThemesActive());
+    EXPECT_FALSE(CanUseVisualStyles(0));
+    EXPECT_FALSE(IsThemeUsable(totButton));
+    EXPECT_EQ(OpenCachedTheme(totButton), nullptr);
+    EXPECT_EQ(CloseCachedTheme(totButton), 1);
+    // A switch that no message announced is seen at once: nothing was kept from before.
+    dxUxTheme::SetThemeSystemSeam(ActiveSeam(true));
+    EXPECT_TRUE(ThemesActive());
+    EXPECT_TRUE(CanUseVisualStyles(0));
+    dxUxTheme::SetThemeSystemSeam(std::move(previous));
+    EXPECT_FALSE(ThemeChangeReceiverMade());
+}
+
+TEST_F(ThemeReceiverTest, EachNeedMakesTheReceiverOnceAndItHearsTheNextChange) {
+    struct Case {
+        const char* need;
+        std::function<bool()> act; // whether the need arose
+    };
+    const Case cases[] = {
+        {"window asked", [] { return ThemeChangeReceiverWindow() != nullptr; }},
+        {"painting stamp read",
+         [] {
+             PaintingStamp();
+             return true;
+         }},
+        {"notificator made",
+         [] {
+             TdxThemeChangedNotificator notificator;
+             return true;
+         }},
+        // Only a handle that opened is kept: a failed open needs nothing.
+        {"handle opened", [] { return OpenCachedTheme(totButton) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.need);
+        ThemeManagerFinalize();
+        ThemeManagerInitialize();
+        ASSERT_FALSE(ThemeChangeReceiverMade());
+        const bool needed = c.act();
+        EXPECT_EQ(ThemeChangeReceiverMade(), needed);
+        if (!needed) continue;
+        HWND window = ThemeChangeReceiverWindow();
+        ASSERT_TRUE(IsWindow(window));
+        c.act();
+        EXPECT_EQ(ThemeChangeReceiverWindow(), window); // made once
+        EXPECT_EQ(ThemesActive(), dxUxTheme::IsThemeActive() != 0);
+
+        bool told = false;
+        TdxThemeChangedNotificator notificator;
+        notificator.OnThemeChanged = [&](TObject*) { told = true; };
+        const uint64_t stamp = PaintingStamp();
+        SendMessageA(window, WM_THEMECHANGED, 0, 0);
+        EXPECT_TRUE(told);
+        EXPECT_GT(PaintingStamp(), stamp);
+        EXPECT_EQ(CachedThemeHandle(totButton), nullptr);
+    }
+}
+
+TEST_F(ThemeReceiverTest, ANeedOnAnotherThreadMakesNoWindow) {
+    std::thread reader([] { PaintingStamp(); });
+    reader.join();
+    EXPECT_FALSE(ThemeChangeReceiverMade());
+    PaintingStamp();
+    EXPECT_TRUE(ThemeChangeReceiverMade());
+}
+
+TEST_F(ThemeReceiverTest, TheEndFreesTheReceiverMadeOrNotAndQuestionsAfterItAreSafe) {
+    for (bool made : {false, true}) {
+        SCOPED_TRACE(made ? "made" : "never made");
+        ThemeManagerFinalize();
+        ThemeManagerInitialize();
+        HWND window = made ? ThemeChangeReceiverWindow() : nullptr;
+        ThemeManagerFinalize();
+        if (made) {
+            EXPECT_FALSE(IsWindow(window));
+        }
+
+        auto previous = dxUxTheme::SetThemeSystemSeam(ActiveSeam(true));
+        EXPECT_FALSE(ThemesActive());
+        EXPECT_FALSE(CanUseVisualStyles(0));
+        EXPECT_EQ(OpenCachedTheme(totButton), nullptr);
+        EXPECT_EQ(ThemeChangeReceiverWindow(), nullptr);
+        PaintingStamp();
+        { TdxThemeChangedNotificator notificator; }
+        EXPECT_FALSE(ThemeChangeReceiverMade());
+        dxUxTheme::SetThemeSystemSeam(std::move(previous));
+    }
 }
 
 } // namespace
