@@ -244,7 +244,6 @@ void RadixSortHigh32(std::vector<uint64_t>& words) {
 struct TKeyedItem {
     union {
         int64_t I;
-        double D;
         const char* A;
         const wchar_t* W;
     } Key;
@@ -942,6 +941,10 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         SortByNarrowInteger(items, desc, first->IsDescending != 0);
         return;
     }
+    if (kind == TKeyKind::Float || (kind == TKeyKind::Integer && desc->TypeCode == tcInt64)) {
+        SortByWideNumber(items, desc, first->IsDescending != 0, more);
+        return;
+    }
     if ((kind == TKeyKind::Ansi || kind == TKeyKind::Wide) && first->ColumnSortType == stBinary) {
         SortByBinaryText(items, desc, first->IsDescending != 0, more);
         return;
@@ -955,8 +958,9 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         return;
     }
 
-    // The first column's key is read once per row, in the same walk that collects the items;
-    // later columns go through CompareRecords. These codes keep their null flag in the record.
+    // Narrow integers with later columns and locale texts: the first column's key is read once
+    // per row, in the same walk that collects the items; later columns go through
+    // CompareRecords. These codes keep their null flag in the record.
     std::vector<TKeyedItem> keyed;
     keyed.reserve(reserve);
     const int nullFieldNo = desc->Position;
@@ -979,9 +983,6 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         case tcInt32:
             k.Key.I = Load<int32_t>(field);
             break;
-        case tcInt64:
-            k.Key.I = Load<int64_t>(field);
-            break;
         case tcUInt16:
             k.Key.I = Load<uint16_t>(field);
             break;
@@ -990,15 +991,6 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
             break;
         case tcBoolean:
             k.Key.I = Load<uint16_t>(field) != 0 ? 1 : 0;
-            break;
-        case tcFloat:
-        case tcCurrency:
-            k.Key.D = Load<double>(field);
-            break;
-        case tcDate:
-        case tcTime:
-        case tcDateTime:
-            DateTimeToExternal(field, desc, dkDateTime, &k.Key.D);
             break;
         case tcString:
             k.Key.A = reinterpret_cast<const char*>(field);
@@ -1048,30 +1040,6 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         return;
     }
     switch (kind) {
-    case TKeyKind::Integer:
-    case TKeyKind::Float: {
-        // 64-bit integers and numbers stored as doubles become signed words in sort order,
-        // complemented when descending, so that the comparison is a plain integer one. Nulls,
-        // all equal in the first column, go apart: first, or last when descending.
-        for (TKeyedItem& k : keyed)
-            if (!k.IsNull) {
-                const int64_t key = kind == TKeyKind::Float ? OrderedDoubleKey(k.Key.D) : k.Key.I;
-                k.Key.I = descending ? ~key : key;
-            }
-        TKeyedItem* split = std::partition(keyed.data(), keyed.data() + n,
-                                           [descending](const TKeyedItem& k) { return k.IsNull != descending; });
-        TKeyedItem* keys = descending ? keyed.data() : split;
-        const ptrdiff_t keyCount = descending ? split - keyed.data() : keyed.data() + n - split;
-        SortArray(keys, keyCount, [&](const TKeyedItem& a, const TKeyedItem& b) {
-            if (a.Key.I != b.Key.I) return a.Key.I < b.Key.I;
-            return more && CompareRecordsFrom(1, a.Item->Record(), b.Item->Record()) < 0;
-        });
-        if (more)
-            SortArray(descending ? split : keyed.data(), n - keyCount, [&](const TKeyedItem& a, const TKeyedItem& b) {
-                return CompareRecordsFrom(1, a.Item->Record(), b.Item->Record()) < 0;
-            });
-        break;
-    }
     case TKeyKind::Ansi:
         SortArray(keyed.data(), n, [&](const TKeyedItem& a, const TKeyedItem& b) {
             int c = (a.IsNull || b.IsNull) ? nulls(a, b)
@@ -1215,4 +1183,44 @@ void TMemData::SortByBinaryText(std::vector<PRowItem>& items, TFieldDesc* desc, 
             return CompareRecordsFrom(1, a->Record(), b->Record()) < 0;
         });
     JoinNulls(items, keyed, nulls, descending, [](const TPrefixedItem& k) { return k.Item; });
+}
+
+void TMemData::SortByWideNumber(std::vector<PRowItem>& items, TFieldDesc* desc, bool descending, bool more) {
+    // 64-bit integers and numbers kept as doubles: each row's key becomes a signed word in sort
+    // order (complemented when descending) beside its item, read once in the walk, and the pairs
+    // are sorted as plain integers. Nulls, all equal in this column, go first, or last when
+    // descending; later columns break ties through the record comparison.
+    struct TWordItem {
+        int64_t Word;
+        PRowItem Item;
+    };
+    std::vector<TWordItem> keyed;
+    std::vector<PRowItem> nulls;
+    keyed.reserve(static_cast<size_t>(std::max(RecordCount, 0)));
+    WalkSplittingNulls(*this, FirstItem, desc, nulls, [&](PRowItem item, const uint8_t* field) {
+        int64_t word;
+        switch (desc->TypeCode) {
+        case tcInt64:
+            word = Load<int64_t>(field);
+            break;
+        case tcFloat:
+        case tcCurrency:
+            word = OrderedDoubleKey(Load<double>(field));
+            break;
+        default: { // tcDate, tcTime, tcDateTime
+            double d;
+            DateTimeToExternal(field, desc, dkDateTime, &d);
+            word = OrderedDoubleKey(d);
+            break;
+        }
+        }
+        keyed.push_back({descending ? ~word : word, item});
+    });
+    auto byLater = [this](PRowItem a, PRowItem b) { return CompareRecordsFrom(1, a->Record(), b->Record()) < 0; };
+    SortArray(keyed.data(), static_cast<ptrdiff_t>(keyed.size()), [&](const TWordItem& a, const TWordItem& b) {
+        if (a.Word != b.Word) return a.Word < b.Word;
+        return more && byLater(a.Item, b.Item);
+    });
+    if (more) SortArray(nulls.data(), static_cast<ptrdiff_t>(nulls.size()), byLater);
+    JoinNulls(items, keyed, nulls, descending, [](const TWordItem& k) { return k.Item; });
 }
