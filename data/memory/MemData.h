@@ -186,6 +186,8 @@ private:
     // Every item of the list, in sorted order.
     void SortItemArray(std::vector<PRowItem>& items);
     void SortByNarrowInteger(std::vector<PRowItem>& items, TFieldDesc* desc, bool descending);
+    void SortByBinaryText(std::vector<PRowItem>& items, TFieldDesc* desc, bool descending, bool more);
+    void SortByWideNumber(std::vector<PRowItem>& items, TFieldDesc* desc, bool descending, bool more);
     int CompareAnsiTextField(const char* value, int flags, void* record, TFieldDesc* desc);
     int CompareWideTextField(const wchar_t* value, int flags, void* record, TFieldDesc* desc);
     int CompareVariantValues(const Variant& a, const Variant& b, int flags);

@@ -244,7 +244,6 @@ void RadixSortHigh32(std::vector<uint64_t>& words) {
 struct TKeyedItem {
     union {
         int64_t I;
-        double D;
         const char* A;
         const wchar_t* W;
     } Key;
@@ -253,6 +252,61 @@ struct TKeyedItem {
 };
 
 enum class TKeyKind { None, Integer, Float, Ansi, Wide };
+
+// A binary text's first bytes (or 16-bit units), zero-padded, as a word that orders as they do:
+// two texts whose words differ order as their words, and with equal words the texts are equal
+// when the last slot is zero (both ended within the word); otherwise the rest decides.
+struct TPrefixedItem {
+    uint64_t Prefix;
+    const void* Text;
+    PRowItem Item;
+};
+
+// Units are taken unsigned: 8 bytes or 4 16-bit units.
+template <class Unit, class Unsigned> uint64_t LeadingWord(const Unit* s) {
+    constexpr int bits = 8 * sizeof(Unsigned), slots = 64 / bits;
+    uint64_t word = 0;
+    int i = 0;
+    for (; i < slots && s[i]; ++i)
+        word = word << bits | static_cast<Unsigned>(s[i]);
+    return i == 0 ? 0 : word << (bits * (slots - i));
+}
+
+uint64_t AnsiPrefix(const char* s) {
+    return LeadingWord<char, uint8_t>(s);
+}
+
+uint64_t WidePrefix(const wchar_t* s) {
+    return LeadingWord<wchar_t, uint16_t>(s);
+}
+
+// Walks the list once: items whose field is null are collected apart, every other item is
+// handed to take with its field's bytes.
+template <class Take>
+void WalkSplittingNulls(const TData& data, PRowItem first, const TFieldDesc* desc,
+                        std::vector<PRowItem>& nulls, Take take) {
+    const int nullFieldNo = desc->Position;
+    for (PRowItem item = first; item; item = item->NextItem()) {
+        const uint8_t* record = item->Record();
+        if (data.NullFlag(record, nullFieldNo)) {
+            nulls.push_back(item);
+            continue;
+        }
+        take(item, record + desc->RecordOffset);
+    }
+}
+
+// The sorted items with the nulls, all equal in the first column, first (last when descending).
+template <class Sorted, class ItemOf>
+void JoinNulls(std::vector<PRowItem>& items, const Sorted& sorted, const std::vector<PRowItem>& nulls,
+               bool descending, ItemOf itemOf) {
+    items.clear();
+    items.reserve(sorted.size() + nulls.size());
+    if (!descending) items.insert(items.end(), nulls.begin(), nulls.end());
+    for (const auto& s : sorted)
+        items.push_back(itemOf(s));
+    if (descending) items.insert(items.end(), nulls.begin(), nulls.end());
+}
 
 // A double's bits as a signed word that orders as the number does: the magnitude of a negative
 // number reversed, -0 taken as 0 (the two compare equal).
@@ -887,6 +941,14 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         SortByNarrowInteger(items, desc, first->IsDescending != 0);
         return;
     }
+    if (kind == TKeyKind::Float || (kind == TKeyKind::Integer && desc->TypeCode == tcInt64)) {
+        SortByWideNumber(items, desc, first->IsDescending != 0, more);
+        return;
+    }
+    if ((kind == TKeyKind::Ansi || kind == TKeyKind::Wide) && first->ColumnSortType == stBinary) {
+        SortByBinaryText(items, desc, first->IsDescending != 0, more);
+        return;
+    }
     if (kind == TKeyKind::None) {
         items.reserve(reserve);
         for (PRowItem item = FirstItem; item; item = item->NextItem())
@@ -896,8 +958,9 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         return;
     }
 
-    // The first column's key is read once per row, in the same walk that collects the items;
-    // later columns go through CompareRecords. These codes keep their null flag in the record.
+    // Narrow integers with later columns and locale texts: the first column's key is read once
+    // per row, in the same walk that collects the items; later columns go through
+    // CompareRecords. These codes keep their null flag in the record.
     std::vector<TKeyedItem> keyed;
     keyed.reserve(reserve);
     const int nullFieldNo = desc->Position;
@@ -920,9 +983,6 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         case tcInt32:
             k.Key.I = Load<int32_t>(field);
             break;
-        case tcInt64:
-            k.Key.I = Load<int64_t>(field);
-            break;
         case tcUInt16:
             k.Key.I = Load<uint16_t>(field);
             break;
@@ -931,15 +991,6 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
             break;
         case tcBoolean:
             k.Key.I = Load<uint16_t>(field) != 0 ? 1 : 0;
-            break;
-        case tcFloat:
-        case tcCurrency:
-            k.Key.D = Load<double>(field);
-            break;
-        case tcDate:
-        case tcTime:
-        case tcDateTime:
-            DateTimeToExternal(field, desc, dkDateTime, &k.Key.D);
             break;
         case tcString:
             k.Key.A = reinterpret_cast<const char*>(field);
@@ -989,30 +1040,6 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         return;
     }
     switch (kind) {
-    case TKeyKind::Integer:
-    case TKeyKind::Float: {
-        // 64-bit integers and numbers stored as doubles become signed words in sort order,
-        // complemented when descending, so that the comparison is a plain integer one. Nulls,
-        // all equal in the first column, go apart: first, or last when descending.
-        for (TKeyedItem& k : keyed)
-            if (!k.IsNull) {
-                const int64_t key = kind == TKeyKind::Float ? OrderedDoubleKey(k.Key.D) : k.Key.I;
-                k.Key.I = descending ? ~key : key;
-            }
-        TKeyedItem* split = std::partition(keyed.data(), keyed.data() + n,
-                                           [descending](const TKeyedItem& k) { return k.IsNull != descending; });
-        TKeyedItem* keys = descending ? keyed.data() : split;
-        const ptrdiff_t keyCount = descending ? split - keyed.data() : keyed.data() + n - split;
-        SortArray(keys, keyCount, [&](const TKeyedItem& a, const TKeyedItem& b) {
-            if (a.Key.I != b.Key.I) return a.Key.I < b.Key.I;
-            return more && CompareRecordsFrom(1, a.Item->Record(), b.Item->Record()) < 0;
-        });
-        if (more)
-            SortArray(descending ? split : keyed.data(), n - keyCount, [&](const TKeyedItem& a, const TKeyedItem& b) {
-                return CompareRecordsFrom(1, a.Item->Record(), b.Item->Record()) < 0;
-            });
-        break;
-    }
     case TKeyKind::Ansi:
         SortArray(keyed.data(), n, [&](const TKeyedItem& a, const TKeyedItem& b) {
             int c = (a.IsNull || b.IsNull) ? nulls(a, b)
@@ -1053,16 +1080,9 @@ void TMemData::SortByNarrowInteger(std::vector<PRowItem>& items, TFieldDesc* des
     const size_t reserve = static_cast<size_t>(std::max(RecordCount, 0));
     if (!itemInWord) listed.reserve(reserve);
     words.reserve(reserve);
-    const int nullFieldNo = desc->Position;
     const bool isSigned = desc->TypeCode == tcInt8 || desc->TypeCode == tcInt16 || desc->TypeCode == tcInt32;
     const uint32_t flip = descending ? 0xFFFFFFFFu : 0;
-    for (PRowItem item = FirstItem; item; item = item->NextItem()) {
-        const uint8_t* record = item->Record();
-        if (NullFlag(record, nullFieldNo)) {
-            nulls.push_back(item);
-            continue;
-        }
-        const uint8_t* field = record + desc->RecordOffset;
+    WalkSplittingNulls(*this, FirstItem, desc, nulls, [&](PRowItem item, const uint8_t* field) {
         uint32_t key;
         switch (desc->TypeCode) {
         case tcInt8:
@@ -1095,17 +1115,112 @@ void TMemData::SortByNarrowInteger(std::vector<PRowItem>& items, TFieldDesc* des
             listed.push_back(item);
         }
         words.push_back(static_cast<uint64_t>(key) << 32 | low);
-    }
+    });
     RadixSortHigh32(words);
-    items.clear();
-    items.reserve(words.size() + nulls.size());
-    if (!descending) items.insert(items.end(), nulls.begin(), nulls.end());
-    for (uint64_t w : words) {
+    JoinNulls(items, words, nulls, descending, [&listed](uint64_t w) {
         const uint32_t low = static_cast<uint32_t>(w);
         if constexpr (itemInWord)
-            items.push_back(reinterpret_cast<PRowItem>(static_cast<uintptr_t>(low)));
+            return reinterpret_cast<PRowItem>(static_cast<uintptr_t>(low));
         else
-            items.push_back(listed[low]);
-    }
-    if (descending) items.insert(items.end(), nulls.begin(), nulls.end());
+            return listed[low];
+    });
+}
+
+void TMemData::SortByBinaryText(std::vector<PRowItem>& items, TFieldDesc* desc, bool descending, bool more) {
+    // Each row's text is read once for its leading word (complemented when descending), which
+    // decides almost every comparison without reaching the rows; equal words compare the rest of
+    // the two texts. Nulls are all equal in this column and go first, or last when descending;
+    // later columns break ties through the record comparison.
+    const bool wide = desc->TypeCode == tcWideString || desc->TypeCode == tcExtWideString;
+    const uint64_t flip = descending ? ~uint64_t(0) : 0;
+    const uint64_t lastSlot = wide ? 0xFFFF : 0xFF;
+    std::vector<TPrefixedItem> keyed;
+    std::vector<PRowItem> nulls;
+    keyed.reserve(static_cast<size_t>(std::max(RecordCount, 0)));
+    WalkSplittingNulls(*this, FirstItem, desc, nulls, [&](PRowItem item, const uint8_t* field) {
+        const void* text;
+        uint64_t prefix;
+        switch (desc->TypeCode) {
+        case tcString:
+            text = field;
+            prefix = AnsiPrefix(static_cast<const char*>(text));
+            break;
+        case tcExtString:
+            text = Load<const char*>(field);
+            if (!text) text = "";
+            prefix = AnsiPrefix(static_cast<const char*>(text));
+            break;
+        case tcWideString:
+            text = field;
+            prefix = WidePrefix(static_cast<const wchar_t*>(text));
+            break;
+        default: // tcExtWideString
+            text = Load<const wchar_t*>(field);
+            if (!text) text = L"";
+            prefix = WidePrefix(static_cast<const wchar_t*>(text));
+            break;
+        }
+        keyed.push_back({prefix ^ flip, text, item});
+    });
+    auto rest = [&](const TPrefixedItem& a, const TPrefixedItem& b) {
+        int c = 0;
+        if (((a.Prefix ^ flip) & lastSlot) != 0)
+            c = wide ? OrdinalWideZ(static_cast<const wchar_t*>(a.Text) + 4,
+                                    static_cast<const wchar_t*>(b.Text) + 4)
+                     : OrdinalPChar(static_cast<const char*>(a.Text) + 8,
+                                    static_cast<const char*>(b.Text) + 8);
+        if (descending) c = -c;
+        if (c == 0 && more) c = CompareRecordsFrom(1, a.Item->Record(), b.Item->Record());
+        return c < 0;
+    };
+    SortArray(keyed.data(), static_cast<ptrdiff_t>(keyed.size()),
+              [&](const TPrefixedItem& a, const TPrefixedItem& b) {
+                  if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+                  return rest(a, b);
+              });
+    if (more)
+        SortArray(nulls.data(), static_cast<ptrdiff_t>(nulls.size()), [this](PRowItem a, PRowItem b) {
+            return CompareRecordsFrom(1, a->Record(), b->Record()) < 0;
+        });
+    JoinNulls(items, keyed, nulls, descending, [](const TPrefixedItem& k) { return k.Item; });
+}
+
+void TMemData::SortByWideNumber(std::vector<PRowItem>& items, TFieldDesc* desc, bool descending, bool more) {
+    // 64-bit integers and numbers kept as doubles: each row's key becomes a signed word in sort
+    // order (complemented when descending) beside its item, read once in the walk, and the pairs
+    // are sorted as plain integers. Nulls, all equal in this column, go first, or last when
+    // descending; later columns break ties through the record comparison.
+    struct TWordItem {
+        int64_t Word;
+        PRowItem Item;
+    };
+    std::vector<TWordItem> keyed;
+    std::vector<PRowItem> nulls;
+    keyed.reserve(static_cast<size_t>(std::max(RecordCount, 0)));
+    WalkSplittingNulls(*this, FirstItem, desc, nulls, [&](PRowItem item, const uint8_t* field) {
+        int64_t word;
+        switch (desc->TypeCode) {
+        case tcInt64:
+            word = Load<int64_t>(field);
+            break;
+        case tcFloat:
+        case tcCurrency:
+            word = OrderedDoubleKey(Load<double>(field));
+            break;
+        default: { // tcDate, tcTime, tcDateTime
+            double d;
+            DateTimeToExternal(field, desc, dkDateTime, &d);
+            word = OrderedDoubleKey(d);
+            break;
+        }
+        }
+        keyed.push_back({descending ? ~word : word, item});
+    });
+    auto byLater = [this](PRowItem a, PRowItem b) { return CompareRecordsFrom(1, a->Record(), b->Record()) < 0; };
+    SortArray(keyed.data(), static_cast<ptrdiff_t>(keyed.size()), [&](const TWordItem& a, const TWordItem& b) {
+        if (a.Word != b.Word) return a.Word < b.Word;
+        return more && byLater(a.Item, b.Item);
+    });
+    if (more) SortArray(nulls.data(), static_cast<ptrdiff_t>(nulls.size()), byLater);
+    JoinNulls(items, keyed, nulls, descending, [](const TWordItem& k) { return k.Item; });
 }

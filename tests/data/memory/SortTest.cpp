@@ -255,6 +255,53 @@ TEST(SortTest, BinaryWideOrderComparesUnitsUnsignedAndPrefixesFirst) {
     EXPECT_EQ(ids(), "0356142");
 }
 
+// Binary text keys of every storage, around the length where the leading word of a key ends:
+// shared beginnings of 7, 8 and 9 bytes (3, 4 and 5 units), bytes and units with the top bit
+// set, empty texts, duplicates and nulls, both directions, alone and with a later column. The
+// list must come out in the order of the record comparison; with the unique ID last, exactly.
+TEST(SortTest, BinaryTextKeysOrderLikeTheRecordComparisonAroundTheLeadingWord) {
+    TTestMemData data({{"ID", tcInt32},
+                       {"NAME", tcString, 16},
+                       {"EXT", tcExtString, 16},
+                       {"WNAME", tcWideString, 16},
+                       {"WEXT", tcExtWideString, 16}});
+    data.Open();
+    const std::string texts[] = {"",         "a",          "abcdefg",   "abcdefgh",     "abcdefgi",
+                                 "abcdefgh", "abcdefghi",  "abcdefghj", "abcdefgh\x80", "abcdefg\xff",
+                                 "\xff",     "abcdefghij", "abcdefgha", "ABCDEFGH",     "abcdefgh\x01",
+                                 "abc",      "abcdefghij", "z"};
+    const std::wstring wides[] = {L"",      L"a",     L"abc",        L"abcd",      L"abce",   L"abcd",
+                                  L"abcde", L"abcdf", L"abcd\x8000", L"abc\xFFFF", L"\xFFFF", L"abcdef",
+                                  L"abcda", L"ABCD",  L"abcd\x0001", L"ab",        L"abcdef", L"z"};
+    const int count = static_cast<int>(std::size(texts));
+    for (int i = 0; i < 3 * count; ++i) {
+        const int t = (i * 7) % count;
+        auto maybeNull = [&](TestValue v) { return i % 11 == 3 ? TestValue::Null() : v; };
+        StoreRow(data, {I(i), maybeNull(S(texts[t])), maybeNull(S(texts[(t + 5) % count])),
+                        maybeNull(W(wides[t])), maybeNull(W(wides[(t + 5) % count]))});
+    }
+    for (const char* field : {"NAME", "EXT", "WNAME", "WEXT"})
+        for (const char* modifiers : {" BIN", " BIN DESC", " BIN;ID", " BIN DESC;ID DESC", " BIN DESC;ID"}) {
+            const std::string order = std::string(field) + modifiers;
+            SCOPED_TRACE(order);
+            data.SetIndexFieldNames(order.c_str());
+            std::vector<void*> actual = ListRecords(data);
+            ASSERT_EQ(actual.size(), static_cast<size_t>(3 * count));
+            std::vector<void*> expected = actual;
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(std::unique(expected.begin(), expected.end()), expected.end()) << "rows doubled";
+            std::sort(expected.begin(), expected.end(),
+                      [&](void* a, void* b) { return data.CompareRecords(a, b) < 0; });
+            const bool total = std::string(modifiers).find(";ID") != std::string::npos;
+            for (size_t i = 0; i < actual.size(); ++i) {
+                EXPECT_EQ(data.CompareRecords(actual[i], expected[i]), 0) << "at " << i;
+                if (total) {
+                    EXPECT_EQ(actual[i], expected[i]) << "at " << i;
+                }
+            }
+        }
+}
+
 TEST(SortTest, InsertAndUpdateKeepTheSortedPlace) {
     TTestMemData data({{"ID", tcInt32}, {"NAME", tcString, 10}});
     data.Open();
