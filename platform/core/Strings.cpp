@@ -116,12 +116,37 @@ int CompareStr(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+namespace {
+// Walks one text as UpperCase would change it, a byte at a time, without making the copy.
+class TUpperCaseWalk {
+public:
+    unsigned char Next(char c) {
+        auto b = static_cast<unsigned char>(c);
+        bool starts = !trail_;
+        trail_ = starts && b >= 0x80 && IsDBCSLeadByte(b);
+        return starts && b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 'a' + 'A') : b;
+    }
+
+private:
+    bool trail_ = false;
+};
+} // namespace
+
+// The same order as comparing UpperCase of both texts byte by byte; class and property names
+// are looked up this way on every pack read and stream load, so no copies are made.
 int CompareText(std::string_view a, std::string_view b) {
-    return CompareStr(UpperCase(a), UpperCase(b));
+    TUpperCaseWalk wa, wb;
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = wa.Next(a[i]);
+        unsigned char cb = wb.Next(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    return CompareText(a, b) == 0;
+    return a.size() == b.size() && CompareText(a, b) == 0;
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/SysUtils.h"
 
 namespace {
@@ -115,6 +118,22 @@ TEST(CoreStrings, TrimCaseAndComparison) {
     EXPECT_LT(AnsiCompareStr("a", "b"), 0);
     EXPECT_GT(AnsiCompareText("b", "A"), 0);
     EXPECT_EQ(0, AnsiCompareText("中文", "中文"));
+}
+
+// Case-blind comparison orders texts exactly as comparing their UpperCase forms would, also where
+// a double-byte character's trail byte looks like a letter, or a lead byte ends the text.
+TEST(CoreStrings, CompareTextOrdersAsTheUpperCaseForms) {
+    const std::vector<std::string> texts = {
+        "", "a", "A", "b", "ab", "AB", "abc", "aBd", "Z", "[", "_", "`", "{", "\x7f", "\x80", "\xff",
+        "TdxSkinColor", "TDXSKINCOLOR", "TdxSkinColour", "tdxskincolor ",
+        "\x81\x61", "\x81\x41", "\x81\x61z", "\x81\x41Z", "a\x81\x61z", "A\x81\x61Z", "A\x81\x41Z",
+        "\x81", "a\x81", "A\x81", "\x81\x61\x81\x62", "\x81\x41\x81\x42", "中文", "中文a", "中文A", "中"};
+    for (const std::string& a : texts)
+        for (const std::string& b : texts) {
+            int upper = CompareStr(UpperCase(a), UpperCase(b));
+            EXPECT_EQ(upper, CompareText(a, b)) << '"' << a << "\" against \"" << b << '"';
+            EXPECT_EQ(upper == 0, SameText(a, b)) << '"' << a << "\" against \"" << b << '"';
+        }
 }
 
 TEST(CoreStrings, PosCopyAndReplace) {
