@@ -673,21 +673,8 @@ const std::vector<int>& TData::MakeComplexFieldIndexes() {
     const int count = fieldDescs_->Count();
     complexIndexes_.clear();
     for (int i = 0; i < count; ++i) {
-        TFieldDesc* d = fieldDescs_->GetItem(i);
-        if (!d) continue;
-        switch (d->TypeCode) {
-        case tcBlob:
-        case tcMemo:
-        case tcWideMemo:
-        case tcVariant:
-        case tcExtString:
-        case tcExtVarBytes:
-        case tcExtWideString:
-            complexIndexes_.push_back(i);
-            break;
-        default:
-            break;
-        }
+        // The codes whose slots the walks fill and free, whatever a record set counts as complex.
+        if (TFieldDesc* d = fieldDescs_->GetItem(i); d && IsComplexCode(d->TypeCode)) complexIndexes_.push_back(i);
     }
     complexIndexesFor_ = count;
     return complexIndexes_;

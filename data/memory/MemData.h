@@ -188,6 +188,8 @@ private:
     void SortByNarrowInteger(std::vector<PRowItem>& items, TFieldDesc* desc, bool descending);
     void SortByBinaryText(std::vector<PRowItem>& items, TFieldDesc* desc, bool descending, bool more);
     void SortByWideNumber(std::vector<PRowItem>& items, TFieldDesc* desc, bool descending, bool more);
+    // Items equal in the first column (the nulls), ordered by the later columns.
+    void SortByLaterColumns(std::vector<PRowItem>& items);
     int CompareAnsiTextField(const char* value, int flags, void* record, TFieldDesc* desc);
     int CompareWideTextField(const wchar_t* value, int flags, void* record, TFieldDesc* desc);
     int CompareVariantValues(const Variant& a, const Variant& b, int flags);

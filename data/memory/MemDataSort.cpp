@@ -1009,9 +1009,8 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         }
     }
     const bool descending = first->IsDescending != 0;
-    const int flags = first->ColumnSortType == stCaseInsensitive ? cfCaseInsensitive
-                      : first->ColumnSortType == stBinary        ? cfBinary
-                                                                 : 0;
+    // Binary texts took their own road above: these compare through the locale.
+    const int flags = first->ColumnSortType == stCaseInsensitive ? cfCaseInsensitive : 0;
     auto finish = [&](int c, const TKeyedItem& a, const TKeyedItem& b) {
         if (descending) c = -c;
         if (c == 0 && more) c = CompareRecordsFrom(1, a.Item->Record(), b.Item->Record());
@@ -1021,7 +1020,7 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         return Sign(a.IsNull ? 0 : 1, b.IsNull ? 0 : 1);
     };
     ptrdiff_t n = static_cast<ptrdiff_t>(keyed.size());
-    if (kind == TKeyKind::Integer && desc->TypeCode != tcInt64) {
+    if (kind == TKeyKind::Integer) {
         // Keys of 32 bits or less leave room for nulls at either end and for the direction in
         // the key itself, which makes the comparison a plain integer one.
         for (TKeyedItem& k : keyed) {
@@ -1042,9 +1041,7 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
     switch (kind) {
     case TKeyKind::Ansi:
         SortArray(keyed.data(), n, [&](const TKeyedItem& a, const TKeyedItem& b) {
-            int c = (a.IsNull || b.IsNull) ? nulls(a, b)
-                    : (flags & cfBinary)   ? OrdinalPChar(a.Key.A, b.Key.A)
-                                           : ComparePCharValues(a.Key.A, b.Key.A, flags);
+            int c = (a.IsNull || b.IsNull) ? nulls(a, b) : ComparePCharValues(a.Key.A, b.Key.A, flags);
             return finish(c, a, b);
         });
         break;
@@ -1053,8 +1050,6 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
             int c = 0;
             if (a.IsNull || b.IsNull)
                 c = nulls(a, b);
-            else if (flags & cfBinary)
-                c = OrdinalWideZ(a.Key.W, b.Key.W);
             else if (flags & cfCaseInsensitive)
                 c = CompareWideText(a.Key.W, b.Key.W);
             else
@@ -1178,10 +1173,7 @@ void TMemData::SortByBinaryText(std::vector<PRowItem>& items, TFieldDesc* desc, 
                   if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
                   return rest(a, b);
               });
-    if (more)
-        SortArray(nulls.data(), static_cast<ptrdiff_t>(nulls.size()), [this](PRowItem a, PRowItem b) {
-            return CompareRecordsFrom(1, a->Record(), b->Record()) < 0;
-        });
+    if (more) SortByLaterColumns(nulls);
     JoinNulls(items, keyed, nulls, descending, [](const TPrefixedItem& k) { return k.Item; });
 }
 
@@ -1216,11 +1208,15 @@ void TMemData::SortByWideNumber(std::vector<PRowItem>& items, TFieldDesc* desc, 
         }
         keyed.push_back({descending ? ~word : word, item});
     });
-    auto byLater = [this](PRowItem a, PRowItem b) { return CompareRecordsFrom(1, a->Record(), b->Record()) < 0; };
     SortArray(keyed.data(), static_cast<ptrdiff_t>(keyed.size()), [&](const TWordItem& a, const TWordItem& b) {
         if (a.Word != b.Word) return a.Word < b.Word;
-        return more && byLater(a.Item, b.Item);
+        return more && CompareRecordsFrom(1, a.Item->Record(), b.Item->Record()) < 0;
     });
-    if (more) SortArray(nulls.data(), static_cast<ptrdiff_t>(nulls.size()), byLater);
+    if (more) SortByLaterColumns(nulls);
     JoinNulls(items, keyed, nulls, descending, [](const TWordItem& k) { return k.Item; });
+}
+
+void TMemData::SortByLaterColumns(std::vector<PRowItem>& items) {
+    SortArray(items.data(), static_cast<ptrdiff_t>(items.size()),
+              [this](PRowItem a, PRowItem b) { return CompareRecordsFrom(1, a->Record(), b->Record()) < 0; });
 }

@@ -281,7 +281,7 @@ public:
 };
 
 class TdxSkinInfo;
-// info, its lookups run (CheckInfo); nil stays nil.
+// The info with its pending lookups run (CheckInfo); nil stays nil.
 template <class T> T* CheckedSkinInfo(T* info);
 
 class TdxSkinInfo : public TcxIUnknownObject,
@@ -398,7 +398,6 @@ public:
 private:
     bool infoPending_ = false;
 
-private:
     // Initialises now, or leaves the lookups to CheckInfo while the skin's content is pending.
     void InitializeOrDefer();
     void RunPendingLookups();

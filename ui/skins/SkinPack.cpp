@@ -137,13 +137,6 @@ template <class T> void WriteRaw(TStream* stream, const T& value) {
     stream->WriteBuffer(&value, sizeof(value));
 }
 
-// An ordinal of an enumeration of count values.
-template <class E> E ReadOrdinal(TStream* stream, int count) {
-    uint8_t value = ReadPackByte(stream);
-    if (value >= count) RaiseReadError();
-    return static_cast<E>(value);
-}
-
 // Where the records of a pack are read from: a stream, field by field through its reads...
 class TStreamSource {
 public:
