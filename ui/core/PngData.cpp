@@ -137,14 +137,24 @@ uint32_t PngCrc32(const uint8_t* data, size_t size) {
 
 namespace {
 
-AnsiString TypeName(const uint8_t* type) {
-    AnsiString name;
+// A chunk type as a big-endian word, compared with the types below without making a name.
+constexpr uint32_t ChunkType(const char (&name)[5]) {
+    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8 |
+           uint8_t(name[3]);
+}
+constexpr uint32_t kIHDR = ChunkType("IHDR"), kPLTE = ChunkType("PLTE"), kIDAT = ChunkType("IDAT"),
+                   kIEND = ChunkType("IEND");
+
+// A chunk type is four ASCII letters.
+void CheckTypeLetters(const uint8_t* type) {
     for (int i = 0; i < 4; ++i) {
-        bool letter = (type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z');
-        if (!letter) Invalid("a chunk type is not four letters");
-        name += static_cast<char>(type[i]);
+        const uint8_t letter = type[i] & ~0x20;
+        if (letter < 'A' || letter > 'Z') Invalid("a chunk type is not four letters");
     }
-    return name;
+}
+
+AnsiString TypeName(const uint8_t* type) {
+    return AnsiString(reinterpret_cast<const char*>(type), 4);
 }
 
 bool ValidDepth(uint8_t colorType, uint8_t depth) {
@@ -193,22 +203,23 @@ TdxPngHeader CheckPngData(const uint8_t* data, size_t size) {
         if (length > 0x7FFFFFFFu || length > size - at - 12) Invalid("a chunk runs past the end");
         const uint8_t* type = data + at + 4;
         const uint8_t* body = type + 4;
-        AnsiString name = TypeName(type);
-        if (PngCrc32(type, length + 4) != Big32(body + length)) Invalid("the CRC of chunk " + name);
+        const uint32_t kind = Big32(type);
+        CheckTypeLetters(type);
+        if (PngCrc32(type, length + 4) != Big32(body + length)) Invalid("the CRC of chunk " + TypeName(type));
         at += length + 12;
-        if (first != (name == "IHDR")) Invalid("the header chunk is not first and alone");
+        if (first != (kind == kIHDR)) Invalid("the header chunk is not first and alone");
         if (first) {
             header = ReadHeader(body, length);
-        } else if (name == "PLTE") {
+        } else if (kind == kPLTE) {
             palette = true;
-        } else if (name == "IDAT") {
+        } else if (kind == kIDAT) {
             if (header.ColorType == 3 && !palette) Invalid("image data before the palette");
             imageData = true;
-        } else if (name == "IEND") {
+        } else if (kind == kIEND) {
             if (!imageData) Invalid("no image data");
             return header;
         } else if (!(type[0] & 0x20)) {
-            Invalid("unknown critical chunk " + name);
+            Invalid("unknown critical chunk " + TypeName(type));
         }
     }
 }

@@ -1,8 +1,10 @@
 #include "ui/skins/SkinPack.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "ui/core/PngData.h"
@@ -350,6 +352,166 @@ template <class Source> void ReadGroupFrom(Source& source, double version, TdxSk
     }
 }
 
+// The check of a pack in memory, walked over its bytes in place: every field, count and string
+// as the build reads them, every property class found by name, every picture checked as a PNG, and
+// the same error raised for each fault. It builds, keeps and allocates nothing: the cursor goes by
+// value from step to step (it stays in registers), strings are skipped or compared where they lie.
+class TPackCheck {
+public:
+    TPackCheck(TCustomMemoryStream* stream, double version)
+        : stream_(stream), base_(static_cast<const uint8_t*>(stream->Memory())), end_(base_ + stream->Size()),
+          version_(version) {}
+
+    // Checks the colours, properties and groups from at; the stream is left after them.
+    void Run() {
+        const uint8_t* at = base_ + stream_->Position();
+        int32_t count = Int(at);
+        for (int32_t i = 0; i < count; ++i) {
+            if (version_ >= 0.92) SkipStr(at);
+            SkipStr(at);
+            Skip(at, 4);
+        }
+        at = PropertyList(at);
+        count = Int(at);
+        for (int32_t i = 0; i < count; ++i) {
+            SkipStr(at);
+            at = Group(at);
+        }
+        stream_->SetPosition(at - base_);
+    }
+
+private:
+    // How a property class's data is laid out: a fixed number of bytes, a string, or unknown (a
+    // class of its own reads it through the stream).
+    static constexpr int kString = -1, kOwnRead = -2;
+    struct TFound {
+        std::string_view Name;
+        TClass Class = nullptr;
+        int Data = kOwnRead;
+        std::unique_ptr<TdxSkinProperty> Scratch;
+    };
+
+    void Need(const uint8_t* at, int64_t count) const {
+        if (count < 0 || end_ - at < count) RaiseReadError();
+    }
+    void Skip(const uint8_t*& at, int64_t count) const {
+        Need(at, count);
+        at += count;
+    }
+    int32_t Int(const uint8_t*& at) const {
+        Need(at, 4);
+        int32_t value;
+        std::memcpy(&value, at, 4);
+        at += 4;
+        return value;
+    }
+    // An ordinal of an enumeration of count values.
+    void Ordinal(const uint8_t*& at, int count) const {
+        Need(at, 1);
+        if (*at++ >= count) RaiseReadError();
+    }
+    std::string_view Str(const uint8_t*& at) const {
+        const int32_t length = Int(at);
+        if (length <= 0) return {};
+        Need(at, length);
+        at += length;
+        return {reinterpret_cast<const char*>(at - length), static_cast<size_t>(length)};
+    }
+    void SkipStr(const uint8_t*& at) const { Str(at); }
+
+    static int DataOf(TClass aClass) {
+        if (aClass == TdxSkinIntegerProperty::StaticClass() || aClass == TdxSkinColor::StaticClass()) return 4;
+        if (aClass == TdxSkinBooleanProperty::StaticClass()) return 1;
+        if (aClass == TdxSkinRectProperty::StaticClass()) return 16;
+        if (aClass == TdxSkinSizeProperty::StaticClass() || aClass == TdxSkinBorder::StaticClass()) return 8;
+        if (aClass == TdxSkinStringProperty::StaticClass()) return kString;
+        return kOwnRead;
+    }
+
+    // The property class of a name, found in the registry once per pack for each name as stored.
+    TFound& Find(std::string_view name) {
+        for (size_t i = 0; i < foundCount_; ++i)
+            if (found_[i].Name == name) return found_[i];
+        TClass aClass = FindClass(name);
+        if (!aClass->InheritsFrom(TdxSkinProperty::StaticClass()))
+            throw EClassNotFound(Format("Class %s not found", {aClass->ClassName()}));
+        TFound& slot = foundCount_ < found_.size() ? found_[foundCount_++] : spare_;
+        slot.Name = name;
+        slot.Class = aClass;
+        slot.Data = DataOf(aClass);
+        slot.Scratch.reset();
+        return slot;
+    }
+
+    const uint8_t* PropertyList(const uint8_t* at) {
+        const int32_t count = Int(at);
+        for (int32_t i = 0; i < count; ++i) {
+            TFound& found = Find(Str(at));
+            SkipStr(at);
+            if (found.Data >= 0) {
+                Skip(at, found.Data);
+            } else if (found.Data == kString) {
+                SkipStr(at);
+            } else {
+                if (!found.Scratch) found.Scratch = CreateSkinObject<TdxSkinProperty>(found.Class, nullptr, {});
+                stream_->SetPosition(at - base_);
+                found.Scratch->ReadData(stream_);
+                at = base_ + stream_->Position();
+            }
+        }
+        return at;
+    }
+
+    const uint8_t* Group(const uint8_t* at) {
+        const int32_t count = Int(at);
+        for (int32_t i = 0; i < count; ++i) {
+            SkipStr(at);
+            at = Element(at);
+        }
+        return version_ >= 0.91 ? PropertyList(at) : at;
+    }
+
+    const uint8_t* Element(const uint8_t* at) {
+        Skip(at, 4 + 1 + 4 + 16); // colour, alpha, image count, content offsets
+        at = Image(Image(at));    // the glyph, the image
+        for (int kind = 0; kind < 4; ++kind) {
+            if (version_ >= 0.92) SkipStr(at);
+            SkipStr(at);
+            Skip(at, 8); // colour, thickness
+        }
+        if (version_ >= 0.93) Skip(at, 4);
+        if (version_ >= 0.94) Skip(at, 8);
+        return version_ >= 0.95 ? PropertyList(at) : at;
+    }
+
+    const uint8_t* Image(const uint8_t* at) const {
+        Skip(at, 16); // margins
+        Ordinal(at, 2);
+        Need(at, 2);
+        uint16_t states;
+        std::memcpy(&states, at, 2);
+        at += 2;
+        if (states & ~dxSkinAllStates) RaiseReadError();
+        Ordinal(at, 3);
+        if (version_ >= 1.02) {
+            Skip(at, 8);
+            Ordinal(at, 4);
+        }
+        const int32_t size = Int(at);
+        Need(at, size);
+        if (size > 0) CheckPicture(stream_, at - base_, size);
+        return at + std::max(size, 0);
+    }
+
+    TCustomMemoryStream* stream_;
+    const uint8_t* base_;
+    const uint8_t* end_;
+    double version_;
+    std::array<TFound, 16> found_;
+    size_t foundCount_ = 0;
+    TFound spare_;
+};
+
 // A view of bytes that stay in memory, read as a stream.
 class TdxSkinPackView : public TCustomMemoryStream {
 public:
@@ -682,6 +844,10 @@ void TdxSkin::ReadPack(TStream* stream, bool build) {
     if (!ReadPackHeader(stream, Version)) throw EdxSkin(sdxSkinInvalidStreamFormat);
     Name = ReadPackString(stream);
     CheckPackVersion(Version);
+    if (auto* memory = dynamic_cast<TCustomMemoryStream*>(stream); memory && !build) {
+        TPackCheck(memory, Version).Run();
+        return;
+    }
     BeginUpdate();
     WithPackSource(stream, [&](auto& source) {
         AnsiString name;
