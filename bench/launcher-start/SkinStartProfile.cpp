@@ -2,7 +2,9 @@
 // read (find, load, lock; then one touch of every byte), the CRC of every byte, the packs read
 // into 22 skins that stay alive together (as the units keep them), the skin infos made over them,
 // the skins freed, and the units' start and end themselves. Each phase prints its median and
-// range over the rounds, with the heap blocks and bytes it asked for. The painting units need a
+// range over the rounds, with the heap blocks and bytes it asked for. The pictures' chunk CRCs and
+// the pictures checked as PNG alone (found by their signature before the rounds) show what the
+// pack check spends on its pictures, the rest of the pack read being the walk over the records. The painting units need a
 // display: run it under xvfb-run.
 #include <algorithm>
 #include <cstdio>
@@ -58,8 +60,31 @@ int main(int argc, char** argv) {
     Phase locked("resources found, loaded, locked"), touched("every byte read once"), crc("CRC of every byte"),
         read("22 packs read, kept together"), infos("22 skin infos made"), freed("22 skins and infos freed"),
         started("skin units started"), ended("skin units ended");
+    Phase chunkCrcs("CRC of every picture's chunks"), pictures("every picture checked as PNG");
     size_t total = 0;
     unsigned sink = 0;
+
+    // Each picture of the packs, from its signature to the end of its end chunk.
+    std::vector<std::pair<const uint8_t*, size_t>> found;
+    for (const char* name : names) {
+        HRSRC info = FindResourceA(module, name, "DXSKINS");
+        const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, info)));
+        const size_t size = SizeofResource(module, info);
+        for (size_t at = 0; at + 8 <= size; ++at) {
+            if (!HasPngSignature(data + at, size - at)) continue;
+            size_t end = at + 8;
+            bool closed = false;
+            while (!closed && end + 12 <= size) {
+                const uint32_t length = uint32_t{data[end]} << 24 | uint32_t{data[end + 1]} << 16 |
+                                        uint32_t{data[end + 2]} << 8 | data[end + 3];
+                closed = std::memcmp(data + end + 4, "IEND", 4) == 0;
+                end += length + 12;
+            }
+            found.emplace_back(data + at, end - at);
+            at = end - 1;
+        }
+    }
+    std::printf("%zu pictures\n", found.size());
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::pair<const uint8_t*, size_t>> resources;
         Measure(locked, [&] {
@@ -82,6 +107,20 @@ int main(int argc, char** argv) {
         Measure(crc, [&] {
             for (auto [data, size] : resources)
                 sink += PngCrc32(data, size);
+        });
+
+        Measure(chunkCrcs, [&] {
+            for (auto [data, size] : found)
+                for (size_t at = 8; at + 12 <= size;) {
+                    const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 |
+                                            uint32_t{data[at + 2]} << 8 | data[at + 3];
+                    sink += PngCrc32(data + at + 4, length + 4);
+                    at += length + 12;
+                }
+        });
+        Measure(pictures, [&] {
+            for (auto [data, size] : found)
+                sink += CheckPngData(data, size).Width;
         });
 
         std::vector<TdxSkin*> skins;
@@ -113,7 +152,7 @@ int main(int argc, char** argv) {
                 sizeof(TdxSkinElement), sizeof(TdxSkinImage), sizeof(TdxPNGImage), sizeof(TdxSkinBorders),
                 sizeof(TdxSkinBorder), sizeof(TdxSkinIntegerProperty));
     const double baseline = Median(locked.Times);
-    for (const Phase* phase : {&locked, &touched, &crc, &read, &infos, &freed, &started, &ended})
+    for (const Phase* phase : {&locked, &touched, &crc, &chunkCrcs, &pictures, &read, &infos, &freed, &started, &ended})
         Print(*phase, phase == &locked ? 0 : baseline);
     FinalizeUnits();
     return 0;

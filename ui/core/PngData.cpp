@@ -48,6 +48,12 @@ uint32_t SlicedCrc(uint32_t c, const uint8_t* p, size_t size) {
         c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
             t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
     }
+    if (size >= 4) {
+        c ^= uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+        c = t[3][c & 0xFF] ^ t[2][(c >> 8) & 0xFF] ^ t[1][(c >> 16) & 0xFF] ^ t[0][c >> 24];
+        p += 4;
+        size -= 4;
+    }
     for (; size > 0; ++p, --size)
         c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
     return c;
@@ -74,25 +80,42 @@ VZ_FOLDING inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
     return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
 }
 
-// The CRC register carried over size bytes (at least 64, a multiple of 16) by folding 64 bytes a
-// step with carry-less multiplication, then reducing to 32 bits (Barrett). The constants are powers
-// of x modulo the reflected polynomial, and the polynomial with its quotient for the reduction.
+// The CRC register carried over size bytes (at least kFoldingMinimum) by carry-less multiplication:
+// 64 bytes a step in four lanes while four blocks of 16 remain, 16 bytes a step after that, then
+// reduced to 32 bits (Barrett). The constants are powers of x modulo the reflected polynomial, and
+// the polynomial with its quotient for the reduction. A size that is no multiple of 16 gets zeros
+// before its first block: with the register folded into the first four bytes (the register starts
+// from zero), leading zeros change nothing, so no byte is left over for the tables.
 VZ_FOLDING uint32_t FoldedCrc(uint32_t crc, const uint8_t* p, size_t size) {
     static const uint64_t k1k2[2] = {0x0154442bd4, 0x01c6e41596};
     static const uint64_t k3k4[2] = {0x01751997d0, 0x00ccaa009e};
     static const uint64_t k5k0[2] = {0x0163cd6124, 0};
     static const uint64_t poly[2] = {0x01db710641, 0x01f7011641};
-    __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
-    __m128i x2 = Load(p + 16), x3 = Load(p + 32), x4 = Load(p + 48);
-    __m128i k = Load(k1k2);
-    for (p += 64, size -= 64; size >= 64; p += 64, size -= 64) {
-        x1 = Fold(x1, k, Load(p));
-        x2 = Fold(x2, k, Load(p + 16));
-        x3 = Fold(x3, k, Load(p + 32));
-        x4 = Fold(x4, k, Load(p + 48));
+    // The first two blocks, the register folded in; the rest are whole blocks in place.
+    alignas(16) uint8_t head[48];
+    const size_t lead = (16 - size % 16) % 16;
+    _mm_store_si128(reinterpret_cast<__m128i*>(head), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(head + lead),
+                     _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(head + lead + 16), Load(p + 16));
+    p += 32 - lead;
+    size = size + lead - 32; // a multiple of 16
+    __m128i x1 = Load(head), x2 = Load(head + 16);
+    if (size >= 32) {
+        __m128i x3 = Load(p), x4 = Load(p + 16);
+        __m128i k = Load(k1k2);
+        for (p += 32, size -= 32; size >= 64; p += 64, size -= 64) {
+            x1 = Fold(x1, k, Load(p));
+            x2 = Fold(x2, k, Load(p + 16));
+            x3 = Fold(x3, k, Load(p + 32));
+            x4 = Fold(x4, k, Load(p + 48));
+        }
+        k = Load(k3k4);
+        x1 = Fold(Fold(Fold(x1, k, x2), k, x3), k, x4);
+    } else {
+        x1 = Fold(x1, Load(k3k4), x2);
     }
-    k = Load(k3k4);
-    x1 = Fold(Fold(Fold(x1, k, x2), k, x3), k, x4);
+    __m128i k = Load(k3k4);
     for (; size >= 16; p += 16, size -= 16)
         x1 = Fold(x1, k, Load(p));
     // 128 bits to 64, then to 32.
@@ -125,12 +148,7 @@ bool PngCrc32Folds() {
 uint32_t PngCrc32(const uint8_t* data, size_t size) {
     uint32_t c = 0xFFFFFFFFu;
 #if defined(__i386__) || defined(__x86_64__)
-    if (size >= kFoldingMinimum && PngCrc32Folds()) {
-        const size_t folded = size & ~size_t{15};
-        c = FoldedCrc(c, data, folded);
-        data += folded;
-        size -= folded;
-    }
+    if (size >= kFoldingMinimum && PngCrc32Folds()) return FoldedCrc(c, data, size) ^ 0xFFFFFFFFu;
 #endif
     return SlicedCrc(c, data, size) ^ 0xFFFFFFFFu;
 }

@@ -7,8 +7,9 @@
 bool HasPngSignature(const uint8_t* data, size_t size);
 
 // The CRC-32 of PNG chunks (and zlib, gzip): reflected polynomial 0xEDB88320, starting and ending
-// inverted. Long runs are folded by carry-less multiplication where the processor has it (checked
-// once, at the first call), the rest go through tables eight bytes a step; both give the same value.
+// inverted. Runs of 64 bytes or more are folded whole by carry-less multiplication where the
+// processor has it (checked once, at the first call); shorter ones go through tables eight bytes a
+// step. Both give the same value.
 uint32_t PngCrc32(const uint8_t* data, size_t size);
 // The same CRC through the tables alone, on any processor.
 uint32_t PngCrc32ByTables(const uint8_t* data, size_t size);
