@@ -23,11 +23,17 @@ void TcxExtendedStylePainters::NotifyListeners(TcxCustomLookAndFeelPainterClass 
 bool TcxExtendedStylePainters::Register(const AnsiString& name, TcxCustomLookAndFeelPainterClass painter,
                                         std::unique_ptr<TObject>&& data) {
     if (IndexOfName(name) >= 0) return false;
-    Add(new TcxExtendedStylePainterInfo(name, painter, std::move(data)));
-    Sort([](void* a, void* b) {
-        return AnsiCompareStr(static_cast<TcxExtendedStylePainterInfo*>(a)->Name,
-                              static_cast<TcxExtendedStylePainterInfo*>(b)->Name);
-    });
+    // The new entry goes after every name that does not sort after it, as a stable sort of the
+    // list with it appended would put it: a locale comparison is a system call, a handful a name.
+    int low = 0, high = Count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (AnsiCompareStr(Items(middle)->Name, name) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    Insert(low, new TcxExtendedStylePainterInfo(name, painter, std::move(data)));
     NotifyListeners(painter);
     return true;
 }
