@@ -178,8 +178,7 @@ public:
 
     void ReadProperties(TStream* stream);
     void WriteProperties(TStream* stream);
-    // Reads one property list into owner; with owner nil the list is read and checked alike and
-    // nothing is kept.
+    // Reads one property list into owner.
     static void ReadPropertyList(TStream* stream, TdxSkinPersistent* owner);
 
     int UpdateCount = 0;
@@ -464,8 +463,7 @@ public:
     virtual void GetImageFileName(TdxSkinImage* image, AnsiString& name);
     virtual void ReadFromStream(TStream* stream, double version);
     virtual void WriteToStream(TStream* stream, double version);
-    // Reads one element record into element; with element nil the record is read and checked
-    // alike (its pictures as PNG) and nothing is built.
+    // Reads one element record into element.
     static void ReadRecord(TStream* stream, double version, TdxSkinElement* element);
     // The same over a pack source of the reader (a stream, or a memory stream's bytes in place).
     template <class Source> static void ReadRecordFrom(Source& source, double version, TdxSkinElement* element);
@@ -581,8 +579,7 @@ public:
 
     virtual void ReadFromStream(TStream* stream, double version);
     virtual void WriteToStream(TStream* stream);
-    // Reads the rest of a group record (after its name) into group; with group nil only reads
-    // and checks it.
+    // Reads the rest of a group record (after its name) into group.
     static void ReadRecord(TStream* stream, double version, TdxSkinControlGroup* group);
 
     TdxSkinElement* AddElement(const AnsiString& name) {
@@ -657,8 +654,9 @@ protected:
     TcxObjectList Groups;
 
 private:
-    // Reads the pack into this (fresh) skin; without build it reads and checks the whole pack
-    // (name and version kept) and builds nothing.
+    // Reads the pack into this (fresh) skin; without build, from a memory stream, it checks the
+    // whole pack over its bytes in place (name and version kept) and builds nothing (any other
+    // stream is built, which checks it alike).
     void ReadPack(TStream* stream, bool build);
     // Takes over the content of source inside one update.
     void TakeContent(TdxSkin& source);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -48,51 +49,76 @@ private:
     TResidentPack saved_;
 };
 
-// A property class found by name, with one property of it that a check-only read reads the
-// data of a property list into (made when first wanted).
-struct TFoundClass {
-    AnsiString Name;
-    TClass Class;
-    std::unique_ptr<TdxSkinProperty> Scratch;
-};
-
 // Property classes found by name while one pack is read: nothing registers or unregisters a class
 // during a read, so a name asked again finds what it found before (the registry's search compares
-// every registered class's name ignoring case, for each of a pack's hundreds of properties). The
-// class names are read into one buffer for the whole pack.
+// every registered class's name ignoring case, for each of a pack's hundreds of properties). Names
+// are kept as stored, in place: a name that differs in letter case is asked of the registry once
+// more and finds the same class; a name too long to keep is asked every time.
+class TPropertyClasses {
+public:
+    // How a class's data lies in a pack: a fixed number of bytes, a string, or known only to the
+    // class's own read.
+    static constexpr int kString = -1, kOwnRead = -2;
+    struct TFound {
+        char Name[48];
+        size_t Length = 0;
+        TClass Class = nullptr;
+        int Data = kOwnRead;
+        // One property of the class that a check reads an own-read class's data into.
+        std::unique_ptr<TdxSkinProperty> Scratch;
+    };
+
+    // The property class of a name; EClassNotFound for a name that is no property class.
+    TFound& Find(std::string_view name) {
+        for (size_t i = 0; i < count_; ++i)
+            if (found_[i].Length == name.size() && std::memcmp(found_[i].Name, name.data(), name.size()) == 0)
+                return found_[i];
+        TClass aClass = FindClass(name);
+        if (!aClass->InheritsFrom(TdxSkinProperty::StaticClass()))
+            throw EClassNotFound(Format("Class %s not found", {aClass->ClassName()}));
+        const bool kept = count_ < found_.size() && name.size() <= sizeof(TFound::Name);
+        TFound& found = kept ? found_[count_++] : spare_;
+        std::memcpy(found.Name, name.data(), kept ? name.size() : 0);
+        found.Length = kept ? name.size() : 0;
+        found.Class = aClass;
+        found.Data = DataOf(aClass);
+        found.Scratch.reset();
+        return found;
+    }
+
+private:
+    static int DataOf(TClass aClass) {
+        if (aClass == TdxSkinIntegerProperty::StaticClass() || aClass == TdxSkinColor::StaticClass()) return 4;
+        if (aClass == TdxSkinBooleanProperty::StaticClass()) return 1;
+        if (aClass == TdxSkinRectProperty::StaticClass()) return 16;
+        if (aClass == TdxSkinSizeProperty::StaticClass() || aClass == TdxSkinBorder::StaticClass()) return 8;
+        if (aClass == TdxSkinStringProperty::StaticClass()) return kString;
+        return kOwnRead;
+    }
+
+    std::array<TFound, 16> found_;
+    size_t count_ = 0;
+    TFound spare_;
+};
+
+// What one pack read shares: its property classes, and one buffer the class names are read into.
 struct TPackScratch {
-    std::vector<TFoundClass> Classes;
+    TPropertyClasses Classes;
     AnsiString ClassName;
 };
 TPackScratch* packScratch = nullptr;
 
-class TFoundClassesScope {
+class TPackScratchScope {
 public:
-    TFoundClassesScope() : saved_(std::exchange(packScratch, &scratch_)) { scratch_.Classes.reserve(8); }
-    ~TFoundClassesScope() { packScratch = saved_; }
-    TFoundClassesScope(const TFoundClassesScope&) = delete;
-    TFoundClassesScope& operator=(const TFoundClassesScope&) = delete;
+    TPackScratchScope() : saved_(std::exchange(packScratch, &scratch_)) {}
+    ~TPackScratchScope() { packScratch = saved_; }
+    TPackScratchScope(const TPackScratchScope&) = delete;
+    TPackScratchScope& operator=(const TPackScratchScope&) = delete;
 
 private:
     TPackScratch scratch_;
     TPackScratch* saved_;
 };
-
-// The property class of a name; EClassNotFound for a name that is no property class.
-TFoundClass& FindPropertyClass(const AnsiString& name, TFoundClass& single) {
-    std::vector<TFoundClass>* foundClasses = packScratch ? &packScratch->Classes : nullptr;
-    if (foundClasses)
-        for (TFoundClass& found : *foundClasses)
-            if (found.Name == name) return found;
-    TClass aClass = FindClass(name);
-    if (!aClass->InheritsFrom(TdxSkinProperty::StaticClass()))
-        throw EClassNotFound(Format("Class %s not found", {aClass->ClassName()}));
-    if (!foundClasses) {
-        single = TFoundClass{name, aClass, nullptr};
-        return single;
-    }
-    return foundClasses->emplace_back(TFoundClass{name, aClass, nullptr});
-}
 
 // A picture of the resident pack kept as a view of its bytes; false where it takes the stream road.
 bool KeepResidentPicture(TdxPNGImage& texture, TStream* stream, int64_t position, int32_t size) {
@@ -158,8 +184,6 @@ public:
         stream_->Seek(length, soCurrent);
     }
     void CheckLeft(int64_t count) { CheckPackBytesLeft(stream_, count); }
-    int64_t Position() { return stream_->Position(); }
-    void SetPosition(int64_t position) { stream_->SetPosition(position); }
     // The stream, standing where the source stands; Resume after reading it directly.
     TStream* Stream() { return stream_; }
     void Resume() {}
@@ -213,8 +237,6 @@ public:
     void CheckLeft(int64_t count) {
         if (count < 0 || size_ - position_ < count) RaiseReadError();
     }
-    int64_t Position() const { return position_; }
-    void SetPosition(int64_t position) { position_ = position; }
     TStream* Stream() {
         stream_->SetPosition(position_);
         return stream_;
@@ -303,52 +325,33 @@ TImageRecord ReadImageRecord(TStream* stream, double version) {
     return ReadImageRecordFrom(source, version);
 }
 
-// Reads an image record and its picture, checked, keeping nothing.
-template <class Source> void CheckImageRecord(Source& source, double version) {
-    const TImageRecord record = ReadImageRecordFrom(source, version);
-    const int64_t position = source.Position();
-    if (record.PictureSize > 0) CheckPicture(source.Stream(), position, record.PictureSize);
-    source.SetPosition(position + record.PictureSize);
-}
-
-// Reads one property list into owner, or only checks it (owner nil).
+// Reads one property list into owner.
 template <class Source> void ReadPropertyListFrom(Source& source, TdxSkinPersistent* owner) {
     const int32_t count = source.Int();
     if (count <= 0) return;
-    AnsiString ownClassName, name;
-    AnsiString& className = packScratch ? packScratch->ClassName : ownClassName;
+    std::optional<TPackScratch> ownScratch;
+    TPackScratch& scratch = packScratch ? *packScratch : ownScratch.emplace();
+    AnsiString name;
     for (int32_t i = 0; i < count; ++i) {
-        source.StrInto(className);
-        TFoundClass single;
-        TFoundClass& found = FindPropertyClass(className, single);
-        if (owner) {
-            source.StrInto(name);
-            owner->AddProperty(name, found.Class)->ReadData(source.Stream());
-        } else {
-            source.SkipStr();
-            if (!found.Scratch) found.Scratch = CreateSkinObject<TdxSkinProperty>(found.Class, nullptr, {});
-            found.Scratch->ReadData(source.Stream());
-        }
+        source.StrInto(scratch.ClassName);
+        TClass propertyClass = scratch.Classes.Find(scratch.ClassName).Class;
+        source.StrInto(name);
+        owner->AddProperty(name, propertyClass)->ReadData(source.Stream());
         source.Resume();
     }
 }
 
-// Reads the rest of a group record (after its name) into group, or only checks it (group nil).
+// Reads the rest of a group record (after its name) into group.
 template <class Source> void ReadGroupFrom(Source& source, double version, TdxSkinControlGroup* group) {
     const int32_t count = source.Int();
     for (int32_t i = 0; i < count; ++i) {
-        if (group) {
-            TdxSkinElement* element = group->AddElement(source.Str());
-            element->ReadFromStream(source.Stream(), version);
-            source.Resume();
-        } else {
-            source.SkipStr();
-            TdxSkinElement::ReadRecordFrom(source, version, nullptr);
-        }
+        TdxSkinElement* element = group->AddElement(source.Str());
+        element->ReadFromStream(source.Stream(), version);
+        source.Resume();
     }
     if (version >= 0.91) {
         ReadPropertyListFrom(source, group);
-        if (group) group->Changed();
+        group->Changed();
     }
 }
 
@@ -381,15 +384,7 @@ public:
     }
 
 private:
-    // How a property class's data is laid out: a fixed number of bytes, a string, or unknown (a
-    // class of its own reads it through the stream).
-    static constexpr int kString = -1, kOwnRead = -2;
-    struct TFound {
-        std::string_view Name;
-        TClass Class = nullptr;
-        int Data = kOwnRead;
-        std::unique_ptr<TdxSkinProperty> Scratch;
-    };
+    using TFound = TPropertyClasses::TFound;
 
     void Need(const uint8_t* at, int64_t count) const {
         if (count < 0 || end_ - at < count) RaiseReadError();
@@ -419,38 +414,14 @@ private:
     }
     void SkipStr(const uint8_t*& at) const { Str(at); }
 
-    static int DataOf(TClass aClass) {
-        if (aClass == TdxSkinIntegerProperty::StaticClass() || aClass == TdxSkinColor::StaticClass()) return 4;
-        if (aClass == TdxSkinBooleanProperty::StaticClass()) return 1;
-        if (aClass == TdxSkinRectProperty::StaticClass()) return 16;
-        if (aClass == TdxSkinSizeProperty::StaticClass() || aClass == TdxSkinBorder::StaticClass()) return 8;
-        if (aClass == TdxSkinStringProperty::StaticClass()) return kString;
-        return kOwnRead;
-    }
-
-    // The property class of a name, found in the registry once per pack for each name as stored.
-    TFound& Find(std::string_view name) {
-        for (size_t i = 0; i < foundCount_; ++i)
-            if (found_[i].Name == name) return found_[i];
-        TClass aClass = FindClass(name);
-        if (!aClass->InheritsFrom(TdxSkinProperty::StaticClass()))
-            throw EClassNotFound(Format("Class %s not found", {aClass->ClassName()}));
-        TFound& slot = foundCount_ < found_.size() ? found_[foundCount_++] : spare_;
-        slot.Name = name;
-        slot.Class = aClass;
-        slot.Data = DataOf(aClass);
-        slot.Scratch.reset();
-        return slot;
-    }
-
     const uint8_t* PropertyList(const uint8_t* at) {
         const int32_t count = Int(at);
         for (int32_t i = 0; i < count; ++i) {
-            TFound& found = Find(Str(at));
+            TFound& found = classes_.Find(Str(at));
             SkipStr(at);
             if (found.Data >= 0) {
                 Skip(at, found.Data);
-            } else if (found.Data == kString) {
+            } else if (found.Data == TPropertyClasses::kString) {
                 SkipStr(at);
             } else {
                 if (!found.Scratch) found.Scratch = CreateSkinObject<TdxSkinProperty>(found.Class, nullptr, {});
@@ -507,9 +478,7 @@ private:
     const uint8_t* base_;
     const uint8_t* end_;
     double version_;
-    std::array<TFound, 16> found_;
-    size_t foundCount_ = 0;
-    TFound spare_;
+    TPropertyClasses classes_;
 };
 
 // A view of bytes that stay in memory, read as a stream.
@@ -702,20 +671,12 @@ void TdxSkinElement::ReadRecord(TStream* stream, double version, TdxSkinElement*
 
 template <class Source> void TdxSkinElement::ReadRecordFrom(Source& source, double version, TdxSkinElement* element) {
     TColor color = source.Int();
-    const uint8_t alpha = source.Byte();
+    element->alpha_ = source.Byte();
     // A pack's count below 1 would divide by zero in the frame size; the setter's bound holds.
-    const int32_t imageCount = std::max(source.Int(), 1);
-    const TRect contentOffset = source.Rect();
-    if (!element) {
-        CheckImageRecord(source, version); // the glyph
-        CheckImageRecord(source, version); // the image
-    } else {
-        element->alpha_ = alpha;
-        element->imageCount_ = imageCount;
-        *element->contentOffset_->GetRectPointer() = contentOffset;
-        element->ReadImages(source.Stream());
-        source.Resume();
-    }
+    element->imageCount_ = std::max(source.Int(), 1);
+    *element->contentOffset_->GetRectPointer() = source.Rect();
+    element->ReadImages(source.Stream());
+    source.Resume();
     struct {
         AnsiString Name;
         TColor Color;
@@ -724,30 +685,21 @@ template <class Source> void TdxSkinElement::ReadRecordFrom(Source& source, doub
     bool fresh = true;
     for (int kind = 0; kind < 4; ++kind) {
         if (version >= 0.92) source.SkipStr();
-        if (element)
-            source.StrInto(borders[kind].Name);
-        else
-            source.SkipStr();
+        source.StrInto(borders[kind].Name);
         borders[kind].Color = source.Int();
         borders[kind].Thin = source.Int();
         fresh = fresh && borders[kind].Name == TdxSkinBorders::KindName(kind) && borders[kind].Color == clNone &&
                 borders[kind].Thin == 1;
     }
-    if (element && (element->borders_ || !fresh))
+    if (element->borders_ || !fresh)
         for (int kind = 0; kind < 4; ++kind) {
             TdxSkinBorder& border = element->Borders().Items(kind);
             border.Name = borders[kind].Name;
             border.ReadValues(borders[kind].Color, borders[kind].Thin);
         }
-    if (element) element->SetColor(color);
-    if (version >= 0.93) {
-        color = source.Int();
-        if (element) element->textColor_ = color;
-    }
-    if (version >= 0.94) {
-        const TSize minSize = source.Size();
-        if (element) *element->minSize_->GetSizePointer() = minSize;
-    }
+    element->SetColor(color);
+    if (version >= 0.93) element->textColor_ = source.Int();
+    if (version >= 0.94) *element->minSize_->GetSizePointer() = source.Size();
     if (version >= 0.95) ReadPropertyListFrom(source, element);
 }
 
@@ -840,7 +792,6 @@ void TdxSkinImage::WriteToStream(TStream* stream) {
 
 // ---------------------------------------------------------------------------------------------
 void TdxSkin::ReadPack(TStream* stream, bool build) {
-    TFoundClassesScope classes;
     if (!ReadPackHeader(stream, Version)) throw EdxSkin(sdxSkinInvalidStreamFormat);
     Name = ReadPackString(stream);
     CheckPackVersion(Version);
@@ -848,27 +799,21 @@ void TdxSkin::ReadPack(TStream* stream, bool build) {
         TPackCheck(memory, Version).Run();
         return;
     }
+    TPackScratchScope scratch;
     BeginUpdate();
     WithPackSource(stream, [&](auto& source) {
         AnsiString name;
         const int32_t colorCount = source.Int();
         for (int32_t i = 0; i < colorCount; ++i) {
             if (Version >= 0.92) source.SkipStr();
-            if (build)
-                source.StrInto(name);
-            else
-                source.SkipStr();
-            const TColor value = source.Int();
-            if (build) AddColor(name, value);
+            source.StrInto(name);
+            AddColor(name, source.Int());
         }
-        ReadPropertyListFrom(source, build ? this : nullptr);
+        ReadPropertyListFrom(source, this);
         const int32_t groupCount = source.Int();
         for (int32_t i = 0; i < groupCount; ++i) {
-            if (build)
-                source.StrInto(name);
-            else
-                source.SkipStr();
-            ReadGroupFrom(source, Version, build ? AddGroup(name) : nullptr);
+            source.StrInto(name);
+            ReadGroupFrom(source, Version, AddGroup(name));
         }
     });
     CancelUpdate();
