@@ -4,6 +4,7 @@
 #include <direct.h>
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <typeinfo>
 
 #include "ui/skins/SkinPack.h"
@@ -866,6 +867,44 @@ TEST(SkinPacks, ADamagedResourcePackFailsWhenReadAsItsStreamDoes) {
          }},
         {"pack cut in a picture", [&](std::string b) { return b.substr(0, png + 20); }},
         {"cut in the last group's properties", [](std::string b) { return b.substr(0, b.size() - 2); }},
+        {"picture size negative",
+         [&](std::string b) {
+             Put32(b, png - 4, -5);
+             return b;
+         }},
+        // The image record's fields before its picture: margins, layout, states, stretch, gradient.
+        {"layout beyond its enumeration",
+         [&](std::string b) {
+             b[png - 4 - 29 + 16] = 2;
+             return b;
+         }},
+        {"state bit above the eleven states",
+         [&](std::string b) {
+             b[png - 4 - 29 + 18] = 0x10;
+             return b;
+         }},
+        {"stretch beyond its enumeration",
+         [&](std::string b) {
+             b[png - 4 - 29 + 19] = 3;
+             return b;
+         }},
+        {"gradient beyond its enumeration",
+         [&](std::string b) {
+             b[png - 4 - 29 + 28] = 4;
+             return b;
+         }},
+        {"a class that is no property class",
+         [](std::string b) {
+             const size_t at = b.find("TdxSkinIntegerProperty") - 4;
+             PackWriter name;
+             name.Str("TdxSkinElement");
+             return b.replace(at, 4 + 22, name.bytes);
+         }},
+        {"the integer property's value cut",
+         [](std::string b) {
+             const size_t at = b.find("Level") + 5;
+             return b.substr(0, at + 2);
+         }},
     };
     std::vector<std::pair<std::string, std::string>> packs;
     for (size_t i = 0; i < std::size(damages); ++i)
@@ -887,6 +926,91 @@ TEST(SkinPacks, ADamagedResourcePackFailsWhenReadAsItsStreamDoes) {
         EXPECT_NE(fromStream, "no error");
         EXPECT_EQ(failure([&] { TdxSkin skin(packs[i].first, module, true); }), fromStream);
     }
+    FreeLibrary(module);
+    DeleteFileA(path.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The property classes a resource pack names are found by name as the registry finds them: in any
+// letter case, a class of a test's own with its own read, and a class registered after a pack that
+// named it failed.
+namespace {
+class TPairProperty : public TdxSkinProperty {
+public:
+    VZ_CLASS(TPairProperty, TdxSkinProperty)
+    using TdxSkinProperty::TdxSkinProperty;
+    void ReadData(TStream* stream) override {
+        First = ReadPackInteger(stream);
+        Second = ReadPackInteger(stream);
+    }
+    int First = 0, Second = 0;
+};
+
+class TLateProperty : public TdxSkinIntegerProperty {
+public:
+    VZ_CLASS(TLateProperty, TdxSkinIntegerProperty)
+    using TdxSkinIntegerProperty::TdxSkinIntegerProperty;
+};
+
+// A pack of no groups whose skin properties are the given (class, name, data) records.
+std::string PropertiesPack(const std::vector<std::tuple<std::string, std::string, std::string>>& properties) {
+    PackWriter w;
+    w.Int(6).Raw("dxSkin").Double(1.02).Str("Props").Int(0);
+    w.Int(static_cast<int32_t>(properties.size()));
+    for (const auto& [className, name, data] : properties)
+        w.Str(className).Str(name).Raw(data);
+    w.Int(0);
+    return w.bytes;
+}
+
+std::string Ints(std::initializer_list<int32_t> values) {
+    PackWriter w;
+    for (int32_t v : values)
+        w.Int(v);
+    return w.bytes;
+}
+} // namespace
+
+TEST(SkinPacks, AResourcePackFindsItsPropertyClassesAsTheRegistryDoes) {
+    RegisterSkinPropertyClass(TPairProperty::StaticClass());
+    PackWriter text;
+    text.Str("as it stands");
+    const std::string good = PropertiesPack({{"TdxSkinIntegerProperty", "Lower", Ints({5})},
+                                             {"TDXSKININTEGERPROPERTY", "Upper", Ints({6})},
+                                             {"TPairProperty", "Pair", Ints({7, 8})},
+                                             {"tdxskinstringproperty", "Text", text.bytes},
+                                             {"TPairProperty", "Again", Ints({9, 10})}});
+    std::string cutInPair = good.substr(0, good.find("Again") + 5 + 6);
+    const std::string late = PropertiesPack({{"TLateProperty", "Late", Ints({11})}});
+    std::string path;
+    HMODULE module = ModuleWithPacks({{"GOOD", good}, {"CUT", cutInPair}, {"LATE", late}}, path);
+    ASSERT_NE(module, nullptr) << GetLastError();
+
+    TdxSkin skin("Good", module, true);
+    std::unique_ptr<TdxSkin> fromStream = ReadFromStream(good);
+    ASSERT_EQ(skin.PropertyCount(), 5);
+    EXPECT_EQ(dynamic_cast<TdxSkinIntegerProperty*>(skin.GetPropertyByName("Lower"))->Value(), 5);
+    EXPECT_EQ(dynamic_cast<TdxSkinIntegerProperty*>(skin.GetPropertyByName("Upper"))->Value(), 6);
+    auto* pair = dynamic_cast<TPairProperty*>(skin.GetPropertyByName("Again"));
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->First * 100 + pair->Second, 910);
+    EXPECT_EQ(dynamic_cast<TdxSkinStringProperty*>(skin.GetPropertyByName("Text"))->Value(), "as it stands");
+    EXPECT_EQ(fromStream->PropertyCount(), 5);
+
+    // An own read that runs out of bytes fails as the stream's read does.
+    EXPECT_THROW(TdxSkin("Cut", module, true), EReadError);
+    EXPECT_THROW(ReadFromStream(cutInPair), EReadError);
+
+    // A class unknown when one pack is read is found by the next once it is registered.
+    try {
+        TdxSkin skin("Late", module, true);
+        ADD_FAILURE() << "no error";
+    } catch (const EClassNotFound& e) {
+        EXPECT_EQ(e.Message(), "Class TLateProperty not found");
+    }
+    RegisterSkinPropertyClass(TLateProperty::StaticClass());
+    TdxSkin registered("Late", module, true);
+    EXPECT_EQ(dynamic_cast<TLateProperty*>(registered.GetPropertyByName("Late"))->Value(), 11);
     FreeLibrary(module);
     DeleteFileA(path.c_str());
 }
