@@ -838,6 +838,12 @@ TEST(SkinPacks, ADamagedResourcePackFailsWhenReadAsItsStreamDoes) {
     const size_t png = Find(good, "\x89PNG");
     const int32_t pictureSize = *reinterpret_cast<const int32_t*>(good.data() + png - 4);
     const size_t colourCount = 18 + 4 + std::string("Victim").size();
+    auto setByte = [](size_t at, char value) {
+        return [at, value](std::string b) {
+            b[at] = value;
+            return b;
+        };
+    };
     const std::pair<const char*, std::function<std::string(std::string)>> damages[] = {
         {"short string", [](std::string b) { return b.substr(0, 18 + 4 + 3); }},
         {"string longer than the pack",
@@ -873,26 +879,10 @@ TEST(SkinPacks, ADamagedResourcePackFailsWhenReadAsItsStreamDoes) {
              return b;
          }},
         // The image record's fields before its picture: margins, layout, states, stretch, gradient.
-        {"layout beyond its enumeration",
-         [&](std::string b) {
-             b[png - 4 - 29 + 16] = 2;
-             return b;
-         }},
-        {"state bit above the eleven states",
-         [&](std::string b) {
-             b[png - 4 - 29 + 18] = 0x10;
-             return b;
-         }},
-        {"stretch beyond its enumeration",
-         [&](std::string b) {
-             b[png - 4 - 29 + 19] = 3;
-             return b;
-         }},
-        {"gradient beyond its enumeration",
-         [&](std::string b) {
-             b[png - 4 - 29 + 28] = 4;
-             return b;
-         }},
+        {"layout beyond its enumeration", setByte(png - 4 - 29 + 16, 2)},
+        {"state bit above the eleven states", setByte(png - 4 - 29 + 18, 0x10)},
+        {"stretch beyond its enumeration", setByte(png - 4 - 29 + 19, 3)},
+        {"gradient beyond its enumeration", setByte(png - 4 - 29 + 28, 4)},
         {"a class that is no property class",
          [](std::string b) {
              const size_t at = b.find("TdxSkinIntegerProperty") - 4;
