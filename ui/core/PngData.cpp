@@ -162,6 +162,7 @@ constexpr uint32_t ChunkType(const char (&name)[5]) {
 }
 constexpr uint32_t kIHDR = ChunkType("IHDR"), kPLTE = ChunkType("PLTE"), kIDAT = ChunkType("IDAT"),
                    kIEND = ChunkType("IEND");
+constexpr uint32_t kEmptyEndCrc = 0xAE426082u;
 
 // A chunk type is four ASCII letters.
 void CheckTypeLetters(const uint8_t* type) {
@@ -223,7 +224,9 @@ TdxPngHeader CheckPngData(const uint8_t* data, size_t size) {
         const uint8_t* body = type + 4;
         const uint32_t kind = Big32(type);
         CheckTypeLetters(type);
-        if (PngCrc32(type, length + 4) != Big32(body + length)) Invalid("the CRC of chunk " + TypeName(type));
+        // The empty end chunk every picture closes with has one CRC, that of its type alone.
+        const uint32_t crc = length == 0 && kind == kIEND ? kEmptyEndCrc : PngCrc32(type, length + 4);
+        if (crc != Big32(body + length)) Invalid("the CRC of chunk " + TypeName(type));
         at += length + 12;
         if (first != (kind == kIHDR)) Invalid("the header chunk is not first and alone");
         if (first) {
