@@ -959,10 +959,24 @@ std::string Ints(std::initializer_list<int32_t> values) {
         w.Int(v);
     return w.bytes;
 }
+
+// Classes registered for one test, unregistered when it ends however it ends.
+struct TRegisteredClasses {
+    std::vector<TClass> Classes;
+    void Add(TClass aClass) {
+        RegisterClass(aClass);
+        Classes.push_back(aClass);
+    }
+    ~TRegisteredClasses() {
+        for (TClass aClass : Classes)
+            UnRegisterClass(aClass);
+    }
+};
 } // namespace
 
 TEST(SkinPacks, AResourcePackFindsItsPropertyClassesAsTheRegistryDoes) {
-    RegisterSkinPropertyClass(TPairProperty::StaticClass());
+    TRegisteredClasses registered;
+    registered.Add(TPairProperty::StaticClass());
     PackWriter text;
     text.Str("as it stands");
     const std::string good = PropertiesPack({{"TdxSkinIntegerProperty", "Lower", Ints({5})},
@@ -998,9 +1012,9 @@ TEST(SkinPacks, AResourcePackFindsItsPropertyClassesAsTheRegistryDoes) {
     } catch (const EClassNotFound& e) {
         EXPECT_EQ(e.Message(), "Class TLateProperty not found");
     }
-    RegisterSkinPropertyClass(TLateProperty::StaticClass());
-    TdxSkin registered("Late", module, true);
-    EXPECT_EQ(dynamic_cast<TLateProperty*>(registered.GetPropertyByName("Late"))->Value(), 11);
+    registered.Add(TLateProperty::StaticClass());
+    TdxSkin lateSkin("Late", module, true);
+    EXPECT_EQ(dynamic_cast<TLateProperty*>(lateSkin.GetPropertyByName("Late"))->Value(), 11);
     FreeLibrary(module);
     DeleteFileA(path.c_str());
 }
