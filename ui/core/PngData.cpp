@@ -66,10 +66,10 @@ constexpr size_t kFoldingMinimum = 64;
 bool ProcessorFolds() {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-    return (ecx & bit_PCLMUL) && (ecx & bit_SSE4_1);
+    return (ecx & bit_PCLMUL) && (ecx & bit_SSSE3) && (ecx & bit_SSE4_1);
 }
 
-#define VZ_FOLDING __attribute__((target("pclmul,sse4.1")))
+#define VZ_FOLDING __attribute__((target("pclmul,ssse3,sse4.1")))
 
 VZ_FOLDING inline __m128i Load(const void* at) {
     return _mm_loadu_si128(static_cast<const __m128i*>(at));
@@ -85,22 +85,26 @@ VZ_FOLDING inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
 // reduced to 32 bits (Barrett). The constants are powers of x modulo the reflected polynomial, and
 // the polynomial with its quotient for the reduction. A size that is no multiple of 16 gets zeros
 // before its first block: with the register folded into the first four bytes (the register starts
-// from zero), leading zeros change nothing, so no byte is left over for the tables.
+// from zero), leading zeros change nothing, so no byte is left over for the tables. The first block
+// is shifted in a register (no copy through memory), the rest are read in place.
 VZ_FOLDING uint32_t FoldedCrc(uint32_t crc, const uint8_t* p, size_t size) {
     static const uint64_t k1k2[2] = {0x0154442bd4, 0x01c6e41596};
     static const uint64_t k3k4[2] = {0x01751997d0, 0x00ccaa009e};
     static const uint64_t k5k0[2] = {0x0163cd6124, 0};
     static const uint64_t poly[2] = {0x01db710641, 0x01f7011641};
-    // The first two blocks, the register folded in; the rest are whole blocks in place.
-    alignas(16) uint8_t head[48];
+    // The first block shifted by the lead, the register folded in; the rest are whole blocks in place.
+    alignas(16) static const uint8_t kShifts[32] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                                    0x80, 0x80, 0x80, 0x80, 0x80, 0,    1,    2,    3,    4,    5,
+                                                    6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
     const size_t lead = (16 - size % 16) % 16;
-    _mm_store_si128(reinterpret_cast<__m128i*>(head), _mm_setzero_si128());
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(head + lead),
-                     _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc))));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(head + lead + 16), Load(p + 16));
-    p += 32 - lead;
-    size = size + lead - 32; // a multiple of 16
-    __m128i x1 = Load(head), x2 = Load(head + 16);
+    const __m128i first = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x1 = _mm_shuffle_epi8(first, Load(kShifts + 16 - lead));
+    p += 16 - lead;
+    size = size + lead - 32; // a multiple of 16, after the second block
+    __m128i x2 = Load(p);
+    // A lead above 12 moves the register's last bytes on into the second block.
+    if (lead > 12) x2 = _mm_xor_si128(x2, _mm_cvtsi32_si128(static_cast<int>(crc >> (8 * (16 - lead)))));
+    p += 16;
     if (size >= 32) {
         __m128i x3 = Load(p), x4 = Load(p + 16);
         __m128i k = Load(k1k2);
