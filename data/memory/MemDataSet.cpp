@@ -20,10 +20,27 @@ template <class T> void Store(void* p, T v) {
     StoreUnaligned(p, 0, v);
 }
 
-// Bytes of at most maxBytes of a zero-terminated text that do not split a double-byte character.
+// Length of a zero-terminated text in a string-heap buffer, up to limit bytes. The text ends
+// inside its buffer, so the scan reads whole words of the buffer and then its last bytes.
+size_t HeapTextLength(const char* text, size_t limit) {
+    const size_t room = std::min<size_t>(limit, TStringHeap::RecordedSize(text));
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= room; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if ((word - Ones) & ~word & Highs) break; // a zero byte in this word
+    }
+    while (i < limit && text[i] != 0)
+        ++i;
+    return i;
+}
+
+// Bytes of at most maxBytes of a zero-terminated string-heap text that do not split a
+// double-byte character.
 size_t AnsiCutText(const char* text, size_t maxBytes) {
     // A text that fits is taken whole: no character of it can end past the limit.
-    const size_t length = strnlen(text, maxBytes + 1);
+    const size_t length = HeapTextLength(text, maxBytes + 1);
     if (length <= maxBytes) return length;
     size_t i = 0;
     while (i < maxBytes && text[i] != 0) {
@@ -729,7 +746,7 @@ TUpdateStatus TMemDataSet::UpdateStatus() {
 
 // ---- current record buffer ----
 
-bool TMemDataSet::CurrentRecordBuffer(void*& buffer) {
+bool TMemDataSet::StateRecordBuffer(void*& buffer) {
     buffer = nullptr;
     switch (State()) {
     case dsBrowse:
@@ -802,7 +819,7 @@ bool TMemDataSet::ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int
         auto* text = Load<const char*>(slot);
         auto* out = static_cast<char*>(dest);
         size_t n = text ? AnsiCutText(text, limit) : 0;
-        if (n) std::memcpy(out, text, n);
+        CopyShortBytes(out, text, n);
         out[n] = 0;
         if (FIRecordSet->TrimVarChar && !desc->IsFixedLength) TrimTrailingBlanks(out, -1);
         return true;

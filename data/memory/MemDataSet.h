@@ -121,8 +121,16 @@ public:
     void InstallLocalMDFilter();
     bool LocalMDFilter(void* record);
 
-    // The buffer the fields read in the current state; false when there is none.
-    bool CurrentRecordBuffer(void*& buffer);
+    // The buffer the fields read in the current state; false when there is none. Browsing, the
+    // state of nearly every field read, is answered in line.
+    bool CurrentRecordBuffer(void*& buffer) {
+        if (State() == dsBrowse && !applying_) {
+            buffer = IsEmpty() ? nullptr : ActiveBuffer();
+            return buffer != nullptr;
+        }
+        return StateRecordBuffer(buffer);
+    }
+    bool StateRecordBuffer(void*& buffer);
     // The record before and after its change: the apply buffers while cached updates are
     // applied, else the current record's.
     void* OldValueBuffer();

@@ -397,10 +397,6 @@ void TDataSet::GetFieldNames(std::vector<AnsiString>& list) {
 
 // ---- buffers ---------------------------------------------------------------------------------
 
-TRecordBuffer TDataSet::ActiveBuffer() const {
-    return buffers_.empty() ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
-}
-
 void TDataSet::SetBufListSize(int value) {
     auto size = static_cast<size_t>(value);
     while (buffers_.size() < size)

@@ -731,7 +731,7 @@ bool TODBCRecordSet::FetchBlock() {
                     uint8_t* record = block->Item(i, RecordSize)->Record();
                     // The slots of string-heap values stay as the item has them (empty).
                     for (const StagedSpan& span : stagedSpans_)
-                        std::memcpy(record + span.Offset, row + span.Offset, static_cast<size_t>(span.Size));
+                        CopyShortBytes(record + span.Offset, row + span.Offset, static_cast<size_t>(span.Size));
                     bindBuffer_ = row + RecordSize;
                     for (const StagedField& f : stagedFields_) {
                         SQLLEN* indicator = Indicator(record, f.Field);
