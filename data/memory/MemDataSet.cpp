@@ -531,6 +531,7 @@ void TMemDataSet::ComputeBufferLayout() {
             kind = 2;
         plainFields_[static_cast<size_t>(i) + 1] = kind;
     }
+    nullFlagsInLine_ = FIRecordSet->NullFlagsDecideNulls();
 }
 
 void TMemDataSet::InternalOpen() {
@@ -567,6 +568,7 @@ void TMemDataSet::InternalOpen() {
 
 void TMemDataSet::InternalClose() {
     plainFields_.clear();
+    nullFlagsInLine_ = false;
     BindFields(false);
     if (DefaultFields()) DestroyFields();
     if (!FIRecordSet) return; // making it failed
@@ -870,7 +872,7 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer) {
                plainFields_[field->FieldNo()]) {
         if (plainFields_[field->FieldNo()] == 2) {
             const TFieldDesc* desc = FIRecordSet->FieldDescOf(field->FieldNo());
-            if (FIRecordSet->GetNull(field->FieldNo(), record)) return false;
+            if (PlainFieldNull(field->FieldNo(), record)) return false;
             if (!buffer) return true;
             const uint8_t* value = static_cast<const uint8_t*>(record) + desc->RecordOffset;
             // Sizes known here are copied in line rather than through the runtime's memcpy.
@@ -916,7 +918,7 @@ bool TMemDataSet::ReadWholeDay(TField* field, void* buffer, bool& notNull) {
         notNull = false;
         return true;
     }
-    if (FIRecordSet->GetNull(fieldNo, record)) {
+    if (PlainFieldNull(fieldNo, record)) {
         notNull = false;
         return true;
     }

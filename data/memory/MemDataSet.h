@@ -320,6 +320,12 @@ private:
     // By field number: read without the conversions of ReadFieldValue (1), or copied straight from
     // the record with its null flag (2).
     std::vector<uint8_t> plainFields_;
+    // The record set's null test of those fields is their null flag (NullFlagsDecideNulls),
+    // asked once per open: the reads test the flag in line instead of calling GetNull.
+    bool nullFlagsInLine_ = false;
+    bool PlainFieldNull(int fieldNo, void* record) {
+        return nullFlagsInLine_ ? FIRecordSet->NullFlag(record, fieldNo) : FIRecordSet->GetNull(fieldNo, record);
+    }
     bool applying_ = false;
     TRecordBuffer applyNewBuffer_ = nullptr;
     TRecordBuffer applyOldBuffer_ = nullptr;

@@ -144,6 +144,8 @@ bool TODBCCommand::ReadLongData(TBlob* blob, int column, PPieceHeader& sharedPie
 
 TODBCRecordSet::TODBCRecordSet() {
     NullFlagSize = sizeof(SQLLEN); // the driver's indicators, bound in place
+    // A field's indicator is its null flag: GetNull differs only for blobs and child fields.
+    VouchForNullFlags();
     CreateCommandAndTablesInfo();
     fetchRows_ = 25;
     fetchAll_ = true;

@@ -185,6 +185,52 @@ TEST(MemDataSetTest, EveryTypeCodeGivesItsFieldValueAndNull) {
     }
 }
 
+// A record set that answers the null test itself, without vouching for the null flags.
+class TOwnNullsData : public TRowsData {
+public:
+    using TRowsData::TRowsData;
+    bool AllNull = false;
+    int Asked = 0;
+    bool GetNull(int fieldNo, void* record) override {
+        ++Asked;
+        return AllNull || TRowsData::GetNull(fieldNo, record);
+    }
+};
+
+TEST(MemDataSetTest, ReadsTestTheNullFlagInLineOnlyWhereTheNullTestInForceVouchedForIt) {
+    const TDateTime day = EncodeDate(2024, 2, 29);
+    auto fill = [&](TRowsData& d) {
+        d.AddRow([&](void* b) {
+            PutRaw<int32_t>(7)(d, b, 1);
+            PutRaw<double>(2.5)(d, b, 2);
+            PutRaw<int32_t>(Stamp(day).Date)(d, b, 3);
+        });
+    };
+    const std::vector<FieldSpec> specs{{"I", tcInt32}, {"F", tcFloat}, {"D", tcDate}};
+    auto* own = new TOwnNullsData(specs, fill);
+    TMemDataSet ds(nullptr);
+    ds.SetRecordSet(own);
+    ds.Open();
+    EXPECT_FALSE(own->NullFlagsDecideNulls());
+    EXPECT_EQ(7, ds.FieldByName("I")->AsInteger());
+    EXPECT_EQ(day, ds.FieldByName("D")->AsDateTime());
+    EXPECT_GT(own->Asked, 0);
+    own->AllNull = true;
+    for (const char* name : {"I", "F", "D"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ds.FieldByName(name)->IsNull());
+        EXPECT_TRUE(ds.FieldByName(name)->Value().IsNull());
+    }
+    // The base null test is the flag itself.
+    TMemDataSet base(nullptr);
+    auto* plain = new TRowsData(specs, fill);
+    base.SetRecordSet(plain);
+    base.Open();
+    EXPECT_TRUE(plain->NullFlagsDecideNulls());
+    EXPECT_EQ(2.5, base.FieldByName("F")->AsFloat());
+    EXPECT_EQ(day, base.FieldByName("D")->AsDateTime());
+}
+
 TEST(MemDataSetTest, OneByteIntegerWritesKeepTheSignAndRefuseValuesOutsideItsRange) {
     TMemDataSet ds(nullptr);
     ds.SetRecordSet(new TRowsData({{"V", tcInt8}}, [](TRowsData& d) {
