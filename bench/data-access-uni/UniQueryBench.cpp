@@ -267,7 +267,7 @@ struct QueryFields {
         int vId = 0;
         long long vBig = 0;
         double vX = 0, vAmount = 0;
-        char text[NameSize] = {};
+        char text[NameSize]; // as the plain read's, not cleared for each row: GetData ends the text
         id->GetData(&vId);
         big->GetData(&vBig);
         x->GetData(&vX);
