@@ -817,7 +817,7 @@ bool TMemDataSet::ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int
     }
     case tcExtString: {
         // The stored text may be longer than the field's buffer: cut at Size, whole characters.
-        if (FIRecordSet->GetNull(fieldNo, record) || FIRecordSet->GetConvertEOL()) break;
+        if (OwnFieldNull(desc, record) || FIRecordSet->GetConvertEOL()) break;
         auto* text = Load<const char*>(slot);
         auto* out = static_cast<char*>(dest);
         size_t n = text ? AnsiCutText(text, limit) : 0;
@@ -827,7 +827,7 @@ bool TMemDataSet::ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int
         return true;
     }
     case tcExtWideString: {
-        if (FIRecordSet->GetNull(fieldNo, record) || FIRecordSet->GetConvertEOL()) break;
+        if (OwnFieldNull(desc, record) || FIRecordSet->GetConvertEOL()) break;
         auto* text = Load<const wchar_t*>(slot);
         auto* out = static_cast<wchar_t*>(dest);
         size_t n = text ? WideCutText(text, limit) : 0;

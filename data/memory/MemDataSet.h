@@ -326,6 +326,15 @@ private:
     bool PlainFieldNull(int fieldNo, void* record) {
         return nullFlagsInLine_ ? FIRecordSet->NullFlag(record, fieldNo) : FIRecordSet->GetNull(fieldNo, record);
     }
+    // The same for a descriptor without parent that is no blob: in line when it is the record
+    // set's own descriptor of its number.
+    bool OwnFieldNull(const TFieldDesc* desc, void* record) {
+        const int fieldNo = desc->Position;
+        if (nullFlagsInLine_ && fieldNo > 0 && static_cast<size_t>(fieldNo) < plainFields_.size() &&
+            FIRecordSet->FieldDescOf(fieldNo) == desc)
+            return FIRecordSet->NullFlag(record, fieldNo);
+        return FIRecordSet->GetNull(fieldNo, record);
+    }
     bool applying_ = false;
     TRecordBuffer applyNewBuffer_ = nullptr;
     TRecordBuffer applyOldBuffer_ = nullptr;

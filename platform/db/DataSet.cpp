@@ -1045,7 +1045,7 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
     default:
         break;
     }
-    if (!notify) return;
+    if (!notify || dataSources_.empty()) return;
     // One source (the usual case) is its own copy; unoptimised builds pay for the copy's calls.
     if (dataSources_.size() == 1) {
         dataSources_.front()->DataEvent(event, info);

@@ -204,9 +204,10 @@ TEST(MemDataSetTest, ReadsTestTheNullFlagInLineOnlyWhereTheNullTestInForceVouche
             PutRaw<int32_t>(7)(d, b, 1);
             PutRaw<double>(2.5)(d, b, 2);
             PutRaw<int32_t>(Stamp(day).Date)(d, b, 3);
+            PutText("heap text")(d, b, 4);
         });
     };
-    const std::vector<FieldSpec> specs{{"I", tcInt32}, {"F", tcFloat}, {"D", tcDate}};
+    const std::vector<FieldSpec> specs{{"I", tcInt32}, {"F", tcFloat}, {"D", tcDate}, {"T", tcExtString, 20}};
     auto* own = new TOwnNullsData(specs, fill);
     TMemDataSet ds(nullptr);
     ds.SetRecordSet(own);
@@ -216,7 +217,7 @@ TEST(MemDataSetTest, ReadsTestTheNullFlagInLineOnlyWhereTheNullTestInForceVouche
     EXPECT_EQ(day, ds.FieldByName("D")->AsDateTime());
     EXPECT_GT(own->Asked, 0);
     own->AllNull = true;
-    for (const char* name : {"I", "F", "D"}) {
+    for (const char* name : {"I", "F", "D", "T"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(ds.FieldByName(name)->IsNull());
         EXPECT_TRUE(ds.FieldByName(name)->Value().IsNull());
@@ -229,6 +230,7 @@ TEST(MemDataSetTest, ReadsTestTheNullFlagInLineOnlyWhereTheNullTestInForceVouche
     EXPECT_TRUE(plain->NullFlagsDecideNulls());
     EXPECT_EQ(2.5, base.FieldByName("F")->AsFloat());
     EXPECT_EQ(day, base.FieldByName("D")->AsDateTime());
+    EXPECT_EQ("heap text", base.FieldByName("T")->AsString());
 }
 
 TEST(MemDataSetTest, OneByteIntegerWritesKeepTheSignAndRefuseValuesOutsideItsRange) {
