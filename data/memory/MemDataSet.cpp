@@ -823,7 +823,7 @@ bool TMemDataSet::ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int
         size_t n = text ? AnsiCutText(text, limit) : 0;
         CopyShortBytes(out, text, n);
         out[n] = 0;
-        if (FIRecordSet->TrimVarChar && !desc->IsFixedLength) TrimTrailingBlanks(out, -1);
+        if (FIRecordSet->TrimVarChar && !desc->IsFixedLength) TrimTrailingBlanks(out, static_cast<int>(n));
         return true;
     }
     case tcExtWideString: {
@@ -833,7 +833,7 @@ bool TMemDataSet::ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int
         size_t n = text ? WideCutText(text, limit) : 0;
         if (n) std::memcpy(out, text, n * sizeof(wchar_t));
         out[n] = 0;
-        if (FIRecordSet->TrimVarChar && !desc->IsFixedLength) TrimTrailingBlanksW(out, -1);
+        if (FIRecordSet->TrimVarChar && !desc->IsFixedLength) TrimTrailingBlanksW(out, static_cast<int>(n));
         return true;
     }
     case tcExtVarBytes: {
