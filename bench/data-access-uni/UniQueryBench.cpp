@@ -20,6 +20,7 @@
 //   uniDir      TUniQuery with UniDirectional, Open and Next to the end, every field read
 //               (no rows kept), beside plainRead: the plain limit reading the same values into
 //               the same C types (int, int64, double, text copy, date as a day number);
+//   uniDir500   the same at FetchRows 500;
 //   rows25      the former comparison: plain ODBC in blocks of 25 copying each row into a vector.
 // Prints per phase the median time and its range, and the median (and range) of the per-round
 // ratio to the plain limit; the heap bytes each road holds once every row is read.
@@ -266,7 +267,7 @@ struct QueryFields {
         int vId = 0;
         long long vBig = 0;
         double vX = 0, vAmount = 0;
-        char text[NameSize] = {};
+        char text[NameSize]; // as the plain read's, not cleared for each row: GetData ends the text
         id->GetData(&vId);
         big->GetData(&vBig);
         x->GetData(&vX);
@@ -417,16 +418,17 @@ int main(int argc, char** argv) {
         if (postgres) phases.push_back({"plainPrepOff", prepared("plainPrepOff", best, Run::PreparedOff), "plain", {}});
         phases.push_back({"uni500", queryOpen("uni500", 500), "plain", {}});
         phases.push_back({"plainRead", plain("plainRead", true), "", {}});
-        phases.push_back({"uniDir",
-                          [&] {
-                              auto start = Clock::now();
-                              TUniQuery q;
-                              OpenQuery(q, connection, 25, true);
-                              checks["uniDir"] = ReadAll(q);
-                              return Seconds(start);
-                          },
-                          "plainRead",
-                          {}});
+        auto uniDirectional = [&](const std::string& name, int fetchRows) {
+            return [&, name, fetchRows] {
+                auto start = Clock::now();
+                TUniQuery q;
+                OpenQuery(q, connection, fetchRows, true);
+                checks[name] = ReadAll(q);
+                return Seconds(start);
+            };
+        };
+        phases.push_back({"uniDir", uniDirectional("uniDir", 25), "plainRead", {}});
+        phases.push_back({"uniDir500", uniDirectional("uniDir500", 500), "plainRead", {}});
         phases.push_back({"rows25",
                           [&] {
                               const long long base = HeapBytes();

@@ -5,7 +5,7 @@
 set -euo pipefail
 build="${1:-$(cd "$(dirname "$0")/../.." && pwd)/build}"
 driver="${2:-access}"
-for phase in idle plain uni25 uni500 uniDir rows25; do
+for phase in idle plain uni25 uni500 uniDir uniDir500 rows25; do
   out=$(/usr/bin/time -f 'peak-rss-kb %M' "$build/wine-exec" "$build/bench/data-access-uni/uni_query_bench.exe" \
     "$driver" once "$phase" 2>&1)
   kb=$(grep -oE 'peak-rss-kb [0-9]+' <<<"$out" | awk '{print $2}')

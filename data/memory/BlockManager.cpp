@@ -112,11 +112,11 @@ void TBlockManager::FreeItem(PRowItem item) {
 }
 
 void TBlockManager::PutRecord(PRowItem item, const void* buffer) const {
-    std::memcpy(item->Record(), buffer, static_cast<size_t>(RecordSize));
+    CopyShortBytes(item->Record(), buffer, static_cast<size_t>(RecordSize));
 }
 
 void TBlockManager::GetRecord(PRowItem item, void* buffer) const {
-    std::memcpy(buffer, item->Record(), static_cast<size_t>(RecordSize));
+    CopyShortBytes(buffer, item->Record(), static_cast<size_t>(RecordSize));
 }
 
 void TBlockManager::CopyRecord(PRowItem source, PRowItem dest) const {

@@ -22,6 +22,40 @@ template <class T> inline void StoreUnaligned(void* base, size_t offset, T value
     std::memcpy(static_cast<uint8_t*>(base) + offset, &value, sizeof(T));
 }
 
+// Copies n bytes between buffers that do not overlap, in line for the short lengths of records,
+// record parts and field texts: a call into the C runtime's memcpy for each costs more than the
+// copy itself, and a fetch makes several a row. Long copies still go to memcpy.
+inline void CopyShortBytes(void* dest, const void* source, size_t n) {
+    auto* d = static_cast<uint8_t*>(dest);
+    auto* s = static_cast<const uint8_t*>(source);
+    if (n > 256) {
+        std::memcpy(d, s, n);
+    } else if (n >= 8) {
+        // Whole words, then the last word of the range, which may overlap the one before.
+        const size_t last = n - 8;
+        for (size_t i = 0; i < last; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            std::memcpy(d + i, &word, 8);
+            // Keeps the compiler from turning the loop back into a memcpy call.
+            __asm__("" : : : "memory");
+        }
+        uint64_t word;
+        std::memcpy(&word, s + last, 8);
+        std::memcpy(d + last, &word, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, s, 4);
+        std::memcpy(&tail, s + n - 4, 4);
+        std::memcpy(d, &head, 4);
+        std::memcpy(d + n - 4, &tail, 4);
+    } else if (n) {
+        d[0] = s[0];
+        if (n > 1) d[1] = s[1];
+        if (n > 2) d[2] = s[2];
+    }
+}
+
 struct TRowItemHeader;
 
 #pragma pack(push, 1)

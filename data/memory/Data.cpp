@@ -93,7 +93,30 @@ int CRLFToLFWide(const wchar_t* source, wchar_t* dest, int destSize, int sourceL
 
 // ---- lifecycle ----
 
-TData::TData() : fieldDescs_(std::make_unique<TFieldDescs>()), stringHeap_(std::make_unique<TStringHeap>()) {}
+TData::TData() : fieldDescs_(std::make_unique<TFieldDescs>()), stringHeap_(std::make_unique<TStringHeap>()) {
+    VouchForNullFlags();
+}
+
+namespace {
+// The code GetNull runs for this object: the compiler's bound member function, taken from the
+// object's own table of virtual functions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+void* GetNullInForce(TData* data) {
+    using Function = bool (*)(TData*, int, void*);
+    return reinterpret_cast<void*>((Function)(data->*(&TData::GetNull)));
+}
+#pragma GCC diagnostic pop
+} // namespace
+
+void TData::VouchForNullFlags() {
+    // During a constructor the object's virtual functions are its constructing class's.
+    vouchedGetNull_ = GetNullInForce(this);
+}
+
+bool TData::NullFlagsDecideNulls() {
+    return vouchedGetNull_ && GetNullInForce(this) == vouchedGetNull_;
+}
 
 TData::~TData() {
     try {

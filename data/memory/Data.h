@@ -146,6 +146,11 @@ public:
     virtual void GetFieldData(TFieldDesc* desc, void* source, void* dest);
     virtual void PutFieldData(TFieldDesc* desc, void* dest, bool raw, const void* source);
     virtual bool GetNull(int fieldNo, void* record);
+    // Whether GetNull of a field of the record's own that is no blob (no parent; data or
+    // calculated) answers its null flag, so that a reader may test the flag in line. True while
+    // the GetNull in force is the one a constructor vouched for (VouchForNullFlags): a class that
+    // overrides GetNull again without vouching keeps every call to it.
+    bool NullFlagsDecideNulls();
     virtual void SetNull(int fieldNo, void* record, bool value);
     virtual void GetFieldAsVariant(int fieldNo, void* record, Variant& value);
     virtual void PutFieldAsVariant(int fieldNo, void* record, bool raw, const Variant& value);
@@ -260,6 +265,11 @@ public:
     }
 
 protected:
+    // The null flag is the whole null test of a field of the record's own that is no blob, as far
+    // as the GetNull in force is concerned: called by TData and by each overriding class that
+    // keeps that rule, from its constructor.
+    void VouchForNullFlags();
+
     // Renames duplicate top-level field names: A, A_1, A_2 ...
     void MakeUniqueFieldNames();
     uint8_t* FieldPtr(void* record, const TFieldDesc* desc) const {
@@ -285,6 +295,7 @@ private:
 
     std::unique_ptr<TFieldDescs> fieldDescs_;
     std::unique_ptr<TStringHeap> stringHeap_;
+    void* vouchedGetNull_ = nullptr; // the GetNull whose class vouched for the null flags
     std::vector<int> complexIndexes_;
     int complexIndexesFor_ = -1; // the descriptor count they were made for; -1: to be made
     TBoolParser* filterParser_ = nullptr;

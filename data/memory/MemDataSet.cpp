@@ -20,10 +20,27 @@ template <class T> void Store(void* p, T v) {
     StoreUnaligned(p, 0, v);
 }
 
-// Bytes of at most maxBytes of a zero-terminated text that do not split a double-byte character.
+// Length of a zero-terminated text in a string-heap buffer, up to limit bytes. The text ends
+// inside its buffer, so the scan reads whole words of the buffer and then its last bytes.
+size_t HeapTextLength(const char* text, size_t limit) {
+    const size_t room = std::min<size_t>(limit, TStringHeap::RecordedSize(text));
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= room; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if ((word - Ones) & ~word & Highs) break; // a zero byte in this word
+    }
+    while (i < limit && text[i] != 0)
+        ++i;
+    return i;
+}
+
+// Bytes of at most maxBytes of a zero-terminated string-heap text that do not split a
+// double-byte character.
 size_t AnsiCutText(const char* text, size_t maxBytes) {
     // A text that fits is taken whole: no character of it can end past the limit.
-    const size_t length = strnlen(text, maxBytes + 1);
+    const size_t length = HeapTextLength(text, maxBytes + 1);
     if (length <= maxBytes) return length;
     size_t i = 0;
     while (i < maxBytes && text[i] != 0) {
@@ -514,6 +531,7 @@ void TMemDataSet::ComputeBufferLayout() {
             kind = 2;
         plainFields_[static_cast<size_t>(i) + 1] = kind;
     }
+    nullFlagsInLine_ = FIRecordSet->NullFlagsDecideNulls();
 }
 
 void TMemDataSet::InternalOpen() {
@@ -550,6 +568,7 @@ void TMemDataSet::InternalOpen() {
 
 void TMemDataSet::InternalClose() {
     plainFields_.clear();
+    nullFlagsInLine_ = false;
     BindFields(false);
     if (DefaultFields()) DestroyFields();
     if (!FIRecordSet) return; // making it failed
@@ -729,7 +748,7 @@ TUpdateStatus TMemDataSet::UpdateStatus() {
 
 // ---- current record buffer ----
 
-bool TMemDataSet::CurrentRecordBuffer(void*& buffer) {
+bool TMemDataSet::StateRecordBuffer(void*& buffer) {
     buffer = nullptr;
     switch (State()) {
     case dsBrowse:
@@ -798,23 +817,23 @@ bool TMemDataSet::ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int
     }
     case tcExtString: {
         // The stored text may be longer than the field's buffer: cut at Size, whole characters.
-        if (FIRecordSet->GetNull(fieldNo, record) || FIRecordSet->GetConvertEOL()) break;
+        if (OwnFieldNull(desc, record) || FIRecordSet->GetConvertEOL()) break;
         auto* text = Load<const char*>(slot);
         auto* out = static_cast<char*>(dest);
         size_t n = text ? AnsiCutText(text, limit) : 0;
-        if (n) std::memcpy(out, text, n);
+        CopyShortBytes(out, text, n);
         out[n] = 0;
-        if (FIRecordSet->TrimVarChar && !desc->IsFixedLength) TrimTrailingBlanks(out, -1);
+        if (FIRecordSet->TrimVarChar && !desc->IsFixedLength) TrimTrailingBlanks(out, static_cast<int>(n));
         return true;
     }
     case tcExtWideString: {
-        if (FIRecordSet->GetNull(fieldNo, record) || FIRecordSet->GetConvertEOL()) break;
+        if (OwnFieldNull(desc, record) || FIRecordSet->GetConvertEOL()) break;
         auto* text = Load<const wchar_t*>(slot);
         auto* out = static_cast<wchar_t*>(dest);
         size_t n = text ? WideCutText(text, limit) : 0;
         if (n) std::memcpy(out, text, n * sizeof(wchar_t));
         out[n] = 0;
-        if (FIRecordSet->TrimVarChar && !desc->IsFixedLength) TrimTrailingBlanksW(out, -1);
+        if (FIRecordSet->TrimVarChar && !desc->IsFixedLength) TrimTrailingBlanksW(out, static_cast<int>(n));
         return true;
     }
     case tcExtVarBytes: {
@@ -853,7 +872,7 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer) {
                plainFields_[field->FieldNo()]) {
         if (plainFields_[field->FieldNo()] == 2) {
             const TFieldDesc* desc = FIRecordSet->FieldDescOf(field->FieldNo());
-            if (FIRecordSet->GetNull(field->FieldNo(), record)) return false;
+            if (PlainFieldNull(field->FieldNo(), record)) return false;
             if (!buffer) return true;
             const uint8_t* value = static_cast<const uint8_t*>(record) + desc->RecordOffset;
             // Sizes known here are copied in line rather than through the runtime's memcpy.
@@ -899,7 +918,7 @@ bool TMemDataSet::ReadWholeDay(TField* field, void* buffer, bool& notNull) {
         notNull = false;
         return true;
     }
-    if (FIRecordSet->GetNull(fieldNo, record)) {
+    if (PlainFieldNull(fieldNo, record)) {
         notNull = false;
         return true;
     }

@@ -121,8 +121,16 @@ public:
     void InstallLocalMDFilter();
     bool LocalMDFilter(void* record);
 
-    // The buffer the fields read in the current state; false when there is none.
-    bool CurrentRecordBuffer(void*& buffer);
+    // The buffer the fields read in the current state; false when there is none. Browsing, the
+    // state of nearly every field read, is answered in line.
+    bool CurrentRecordBuffer(void*& buffer) {
+        if (State() == dsBrowse && !applying_) {
+            buffer = IsEmpty() ? nullptr : ActiveBuffer();
+            return buffer != nullptr;
+        }
+        return StateRecordBuffer(buffer);
+    }
+    bool StateRecordBuffer(void*& buffer);
     // The record before and after its change: the apply buffers while cached updates are
     // applied, else the current record's.
     void* OldValueBuffer();
@@ -312,6 +320,21 @@ private:
     // By field number: read without the conversions of ReadFieldValue (1), or copied straight from
     // the record with its null flag (2).
     std::vector<uint8_t> plainFields_;
+    // The record set's null test of those fields is their null flag (NullFlagsDecideNulls),
+    // asked once per open: the reads test the flag in line instead of calling GetNull.
+    bool nullFlagsInLine_ = false;
+    bool PlainFieldNull(int fieldNo, void* record) {
+        return nullFlagsInLine_ ? FIRecordSet->NullFlag(record, fieldNo) : FIRecordSet->GetNull(fieldNo, record);
+    }
+    // The same for a descriptor without parent that is no blob: in line when it is the record
+    // set's own descriptor of its number.
+    bool OwnFieldNull(const TFieldDesc* desc, void* record) {
+        const int fieldNo = desc->Position;
+        if (nullFlagsInLine_ && fieldNo > 0 && static_cast<size_t>(fieldNo) < plainFields_.size() &&
+            FIRecordSet->FieldDescOf(fieldNo) == desc)
+            return FIRecordSet->NullFlag(record, fieldNo);
+        return FIRecordSet->GetNull(fieldNo, record);
+    }
     bool applying_ = false;
     TRecordBuffer applyNewBuffer_ = nullptr;
     TRecordBuffer applyOldBuffer_ = nullptr;

@@ -83,7 +83,7 @@ char* TStringHeap::AllocStr(const char* source, bool trimBlanks, int length) {
         while (length > 0 && source[length - 1] == ' ')
             --length;
     auto* copy = static_cast<char*>(NewBuf(length + 1));
-    std::memcpy(copy, source, static_cast<size_t>(length));
+    CopyShortBytes(copy, source, static_cast<size_t>(length));
     copy[length] = '\0';
     return copy;
 }
@@ -95,26 +95,13 @@ wchar_t* TStringHeap::AllocWideStr(const wchar_t* source, bool trimBlanks, int l
         while (length > 0 && source[length - 1] == L' ')
             --length;
     auto* copy = static_cast<wchar_t*>(NewBuf((length + 1) * 2));
-    std::memcpy(copy, source, static_cast<size_t>(length) * 2);
+    CopyShortBytes(copy, source, static_cast<size_t>(length) * 2);
     copy[length] = L'\0';
     return copy;
 }
 
-void TStringHeap::AddRefStr(void* buffer) {
-    if (!buffer) return;
-    uint16_t ref = RefWord(buffer);
-    MEMDATA_ASSERT(ref > RefFree, "AddRefStr failed");
-    SetRefWord(buffer, static_cast<uint16_t>(ref + 1));
-}
-
-void TStringHeap::DisposeBuf(void* buffer) {
-    if (!buffer) return;
-    uint16_t ref = RefWord(buffer);
+void TStringHeap::FreeBuf(void* buffer, uint16_t ref) {
     MEMDATA_ASSERT(ref > RefFree, "DisposeBuf failed");
-    if (ref > RefOne) {
-        SetRefWord(buffer, static_cast<uint16_t>(ref - 1));
-        return;
-    }
     int k = static_cast<int>((RecordedSize(buffer) + 7) / 8);
     MEMDATA_ASSERT(k >= 1, "SmallTab in DisposeBuf failed");
     SetRefWord(buffer, RefFree);

@@ -30,8 +30,23 @@ public:
     // with trimBlanks; nullptr for a nil source.
     char* AllocStr(const char* source, bool trimBlanks = false, int length = -1);
     wchar_t* AllocWideStr(const wchar_t* source, bool trimBlanks = false, int length = -1);
-    void AddRefStr(void* buffer);
-    void DisposeBuf(void* buffer);
+    // One more holder of a buffer (nil does nothing).
+    void AddRefStr(void* buffer) {
+        if (!buffer) return;
+        const uint16_t ref = RefWord(buffer);
+        MEMDATA_ASSERT(ref > RefFree, "AddRefStr failed");
+        SetRefWord(buffer, static_cast<uint16_t>(ref + 1));
+    }
+    // One holder less: the last one gives the buffer back (nil does nothing). Both steps run for
+    // every text of every row read, so the common case, a buffer with other holders, is in line.
+    void DisposeBuf(void* buffer) {
+        if (!buffer) return;
+        const uint16_t ref = RefWord(buffer);
+        if (ref > RefOne)
+            SetRefWord(buffer, static_cast<uint16_t>(ref - 1));
+        else
+            FreeBuf(buffer, ref);
+    }
     void Clear();
     static bool IsSmallSize(int sizeClass) { return sizeClass < SmallClassCount + 1; }
 
@@ -60,6 +75,7 @@ private:
         StoreUnaligned(static_cast<uint8_t*>(buffer) - BufHeaderSize, 0, value);
     }
     void PushFree(void* buffer, int sizeClass);
+    void FreeBuf(void* buffer, uint16_t ref);
     uint8_t* NewBlock();
 
     void* smallTab_[SmallClassCount + 1] = {};

@@ -397,10 +397,6 @@ void TDataSet::GetFieldNames(std::vector<AnsiString>& list) {
 
 // ---- buffers ---------------------------------------------------------------------------------
 
-TRecordBuffer TDataSet::ActiveBuffer() const {
-    return buffers_.empty() ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
-}
-
 void TDataSet::SetBufListSize(int value) {
     auto size = static_cast<size_t>(value);
     while (buffers_.size() < size)
@@ -1049,7 +1045,7 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
     default:
         break;
     }
-    if (!notify) return;
+    if (!notify || dataSources_.empty()) return;
     // One source (the usual case) is its own copy; unoptimised builds pay for the copy's calls.
     if (dataSources_.size() == 1) {
         dataSources_.front()->DataEvent(event, info);

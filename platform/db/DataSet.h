@@ -208,7 +208,9 @@ public:
     virtual bool PSUpdateRecord(TUpdateKind updateKind, TDataSet* delta);
 
     // ---- record buffers (public for the data-access layer and links) ----
-    TRecordBuffer ActiveBuffer() const;
+    TRecordBuffer ActiveBuffer() const {
+        return buffers_.empty() ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
+    }
     // The spare buffer after the valid ones (GetNextRecord reads into it).
     TRecordBuffer TempBuffer() const { return buffers_.empty() ? nullptr : buffers_[recordCount_]; }
     TRecordBuffer CalcBuffer() const { return calcBuffer_; }

@@ -144,6 +144,8 @@ bool TODBCCommand::ReadLongData(TBlob* blob, int column, PPieceHeader& sharedPie
 
 TODBCRecordSet::TODBCRecordSet() {
     NullFlagSize = sizeof(SQLLEN); // the driver's indicators, bound in place
+    // A field's indicator is its null flag: GetNull differs only for blobs and child fields.
+    VouchForNullFlags();
     CreateCommandAndTablesInfo();
     fetchRows_ = 25;
     fetchAll_ = true;
@@ -731,7 +733,7 @@ bool TODBCRecordSet::FetchBlock() {
                     uint8_t* record = block->Item(i, RecordSize)->Record();
                     // The slots of string-heap values stay as the item has them (empty).
                     for (const StagedSpan& span : stagedSpans_)
-                        std::memcpy(record + span.Offset, row + span.Offset, static_cast<size_t>(span.Size));
+                        CopyShortBytes(record + span.Offset, row + span.Offset, static_cast<size_t>(span.Size));
                     bindBuffer_ = row + RecordSize;
                     for (const StagedField& f : stagedFields_) {
                         SQLLEN* indicator = Indicator(record, f.Field);

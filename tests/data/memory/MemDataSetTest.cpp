@@ -124,6 +124,16 @@ std::vector<TypeCase> TypeCases() {
          TStringField::StaticClass(), ftString, 4, [](TField* f) { EXPECT_EQ("ab中", f->AsString()); }},
         {"heap text one byte over, ASCII after a double-byte character", tcExtString, 4, 0, PutText("中abc"),
          TStringField::StaticClass(), ftString, 4, [](TField* f) { EXPECT_EQ("中ab", f->AsString()); }},
+        {"heap text of three words and more", tcExtString, 40, 0, PutText("twenty-seven bytes of text"),
+         TStringField::StaticClass(), ftString, 40,
+         [](TField* f) { EXPECT_EQ("twenty-seven bytes of text", f->AsString()); }},
+        {"heap text of whole words, its length", tcExtString, 16, 0, PutText("sixteen bytes!!!"),
+         TStringField::StaticClass(), ftString, 16, [](TField* f) { EXPECT_EQ("sixteen bytes!!!", f->AsString()); }},
+        {"over-long heap text cut after a word", tcExtString, 8, 0, PutText("abcdefgh and more"),
+         TStringField::StaticClass(), ftString, 8, [](TField* f) { EXPECT_EQ("abcdefgh", f->AsString()); }},
+        {"over-long heap text cut before a double-byte character in its second word", tcExtString, 11, 0,
+         PutText("abcdefghij中文"), TStringField::StaticClass(), ftString, 11,
+         [](TField* f) { EXPECT_EQ("abcdefghij", f->AsString()); }},
         {"over-long wide heap text", tcExtWideString, 3, 0, PutWide(L"中文汉字测试"),
          TWideStringField::StaticClass(), ftWideString, 3,
          [](TField* f) { EXPECT_EQ(L"中文汉", f->AsWideString()); }},
@@ -173,6 +183,54 @@ TEST(MemDataSetTest, EveryTypeCodeGivesItsFieldValueAndNull) {
         EXPECT_TRUE(f->Value().IsNull());
         if (f->DataType() == ftDate || f->DataType() == ftDateTime) EXPECT_EQ(0, f->AsDateTime());
     }
+}
+
+// A record set that answers the null test itself, without vouching for the null flags.
+class TOwnNullsData : public TRowsData {
+public:
+    using TRowsData::TRowsData;
+    bool AllNull = false;
+    int Asked = 0;
+    bool GetNull(int fieldNo, void* record) override {
+        ++Asked;
+        return AllNull || TRowsData::GetNull(fieldNo, record);
+    }
+};
+
+TEST(MemDataSetTest, ReadsTestTheNullFlagInLineOnlyWhereTheNullTestInForceVouchedForIt) {
+    const TDateTime day = EncodeDate(2024, 2, 29);
+    auto fill = [&](TRowsData& d) {
+        d.AddRow([&](void* b) {
+            PutRaw<int32_t>(7)(d, b, 1);
+            PutRaw<double>(2.5)(d, b, 2);
+            PutRaw<int32_t>(Stamp(day).Date)(d, b, 3);
+            PutText("heap text")(d, b, 4);
+        });
+    };
+    const std::vector<FieldSpec> specs{{"I", tcInt32}, {"F", tcFloat}, {"D", tcDate}, {"T", tcExtString, 20}};
+    auto* own = new TOwnNullsData(specs, fill);
+    TMemDataSet ds(nullptr);
+    ds.SetRecordSet(own);
+    ds.Open();
+    EXPECT_FALSE(own->NullFlagsDecideNulls());
+    EXPECT_EQ(7, ds.FieldByName("I")->AsInteger());
+    EXPECT_EQ(day, ds.FieldByName("D")->AsDateTime());
+    EXPECT_GT(own->Asked, 0);
+    own->AllNull = true;
+    for (const char* name : {"I", "F", "D", "T"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ds.FieldByName(name)->IsNull());
+        EXPECT_TRUE(ds.FieldByName(name)->Value().IsNull());
+    }
+    // The base null test is the flag itself.
+    TMemDataSet base(nullptr);
+    auto* plain = new TRowsData(specs, fill);
+    base.SetRecordSet(plain);
+    base.Open();
+    EXPECT_TRUE(plain->NullFlagsDecideNulls());
+    EXPECT_EQ(2.5, base.FieldByName("F")->AsFloat());
+    EXPECT_EQ(day, base.FieldByName("D")->AsDateTime());
+    EXPECT_EQ("heap text", base.FieldByName("T")->AsString());
 }
 
 TEST(MemDataSetTest, OneByteIntegerWritesKeepTheSignAndRefuseValuesOutsideItsRange) {

@@ -248,7 +248,7 @@ TEST_F(UniPostgres, AMegabyteThroughABlobParameterAndBack) {
 }
 // Numbers and dates read through their fields' typed values, kept and unidirectional: a date and a
 // midnight time stamp (whole days), a date before 30 December 1899 and a time stamp with a time on
-// it, then a row of NULLs. table has the columns k, id, big, x, d and ts.
+// it, then a row of NULLs (every column of the block). table has the columns k, id, big, x, d and ts.
 void TypedValuesReadBack(TUniConnection& connection, const std::string& table) {
     TODBCConnection& c = Internal(connection);
     Exec(c, "INSERT INTO " + table + " VALUES (1, 7, 5000000000, 2.5, '2024-02-29', '2024-02-29 00:00:00')");
@@ -261,6 +261,8 @@ void TypedValuesReadBack(TUniConnection& connection, const std::string& table) {
         query.SetUniDirectional(uniDirectional);
         SetSQL(query.SQL(), ("SELECT id, big, x, d, ts FROM " + table + " ORDER BY k").c_str());
         query.Open();
+        // The reads below test the indicators in line: the record set vouches for them.
+        EXPECT_TRUE(static_cast<TMemDataSet&>(query).RecordSet()->NullFlagsDecideNulls());
         TField *id = query.FieldByName("id"), *big = query.FieldByName("big"), *x = query.FieldByName("x"),
                *d = query.FieldByName("d"), *ts = query.FieldByName("ts");
         ASSERT_EQ(ftDate, d->DataType());
