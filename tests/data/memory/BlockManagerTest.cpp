@@ -61,8 +61,10 @@ void CheckBlockManager(const TBlockManager& m, const std::set<PRowItem>& used) {
 } // namespace
 
 TEST(BlockManagerTest, HeaderLayoutAndItemAddresses) {
-    EXPECT_EQ(sizeof(TRowBlockHeader), 13u);
-    EXPECT_EQ(sizeof(TRowItemHeader), 25u);
+    // 13 and 25 bytes where pointers take 4.
+    const size_t blockHeader = 5 + 2 * sizeof(void*), itemHeader = 9 + 4 * sizeof(void*);
+    EXPECT_EQ(sizeof(TRowBlockHeader), blockHeader);
+    EXPECT_EQ(sizeof(TRowItemHeader), itemHeader);
     TBlockManager m;
     m.RecordSize = 7;
     PRowBlock block;
@@ -70,16 +72,18 @@ TEST(BlockManagerTest, HeaderLayoutAndItemAddresses) {
     EXPECT_EQ(block->ItemCount(), 3);
     EXPECT_EQ(block->UsedCount(), 3);
     auto* base = reinterpret_cast<uint8_t*>(block);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(block->Item(2, 7)), base + 13 + 2 * (25 + 7));
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(block->Item(2, 7)), base + blockHeader + 2 * (itemHeader + 7));
     PRowItem item = block->Item(1, 7);
-    EXPECT_EQ(m.GetRecordPtr(item), reinterpret_cast<uint8_t*>(item) + 25);
-    // Members sit at their byte offsets, unaligned.
+    EXPECT_EQ(m.GetRecordPtr(item), reinterpret_cast<uint8_t*>(item) + itemHeader);
+    // Members sit at their byte offsets, unaligned: the record number after the four links and
+    // two status bytes, the marker after it.
     item->SetItemRecNo(0x11223344);
     item->SetItemMarker(ItemMarkerUsed);
     auto* raw = reinterpret_cast<uint8_t*>(item);
-    EXPECT_EQ(raw[18], 0x44);
-    EXPECT_EQ(raw[21], 0x11);
-    EXPECT_EQ(raw[22], 0xEE);
+    const size_t recNo = 4 * sizeof(void*) + 2;
+    EXPECT_EQ(raw[recNo], 0x44);
+    EXPECT_EQ(raw[recNo + 3], 0x11);
+    EXPECT_EQ(raw[recNo + 4], 0xEE);
     m.FreeBlock(block);
     EXPECT_EQ(m.NewestBlock, nullptr);
 }

@@ -61,13 +61,15 @@ TEST(FieldDescsTest, EmptyListAndOwnership) {
 }
 
 TEST(FieldDescsTest, StorageSizesOfTypeCodes) {
+    // Slots that hold an object or a heap buffer take a pointer.
+    constexpr int Ptr = static_cast<int>(sizeof(void*));
     struct Case {
         TDataTypeCode code;
         int length;
         int size;
     } cases[] = {{tcString, 10, 11}, {tcInt8, 0, 1},    {tcInt16, 0, 2},         {tcInt32, 0, 4},
                  {tcFloat, 0, 8},    {tcDate, 0, 8},    {tcBoolean, 0, 2},       {tcInt64, 0, 8},
-                 {tcBlob, 0, 4},     {tcVariant, 0, 4}, {tcExtString, 0, 4},     {tcBytes, 6, 6},
+                 {tcBlob, 0, Ptr},   {tcVariant, 0, Ptr}, {tcExtString, 0, Ptr}, {tcBytes, 6, 6},
                  {tcVarBytes, 6, 8}, {tcUInt32, 0, 4},  {tcWideString, 5, 12},   {tcBCD, 0, 8},
                  {tcFMTBCD, 0, 34},  {tcGuid, 38, 39},  {tcSQLTimeStamp, 0, 16}, {tcUnknown, 0, 0}};
     for (const auto& c : cases)
