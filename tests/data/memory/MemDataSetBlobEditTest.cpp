@@ -65,6 +65,8 @@ TEST(MemDataSetBlobEditTest, CancelRestoresAndPostKeepsTheMemo) {
     ds.Close();
     ds.SetCachedUpdates(true);
     ds.Open();
+    // Closing freed the default fields; the reopened set has new ones.
+    memo = ds.FieldByName("M");
     EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 1);
     EXPECT_EQ(memo->AsString(), "old text 1");
     ds.Edit();
