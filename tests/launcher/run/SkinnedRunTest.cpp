@@ -81,24 +81,26 @@ std::string BoxText(HWND box) {
     return text;
 }
 
+struct WindowSearch {
+    DWORD Id;
+    const char* Name;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchOwnWindow(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof(name));
+    if (pid != s->Id || std::strcmp(name, s->Name) != 0 || !IsWindowVisible(window)) return TRUE;
+    s->Found = window;
+    return FALSE;
+}
+
 HWND FindOwnWindow(DWORD processId, const char* className) {
-    struct Search {
-        DWORD Id;
-        const char* Name;
-        HWND Found;
-    } search{processId, className, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            char name[64] = {};
-            GetClassNameA(window, name, sizeof(name));
-            if (pid != s->Id || std::strcmp(name, s->Name) != 0 || !IsWindowVisible(window)) return TRUE;
-            s->Found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{processId, className, nullptr};
+    EnumWindows(MatchOwnWindow, reinterpret_cast<LPARAM>(&search));
     return search.Found;
 }
 

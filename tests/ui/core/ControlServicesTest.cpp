@@ -436,18 +436,17 @@ TEST(WindowServices, SystemControllerRunsSynchronizeInALibrary) {
 }
 
 namespace {
+BOOL CALLBACK CountUtilWindow(HWND window, LPARAM counter) {
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof(name));
+    if (std::string(name) == "TPUtilWindow") ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
 // The hidden utility windows of this thread (AllocateHWnd's class).
 int CountUtilWindows() {
     int count = 0;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM counter) -> BOOL {
-            char name[32] = {};
-            GetClassNameA(window, name, sizeof(name));
-            if (std::string(name) == "TPUtilWindow") ++*reinterpret_cast<int*>(counter);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumThreadWindows(GetCurrentThreadId(), CountUtilWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 } // namespace

@@ -198,6 +198,12 @@ TEST_F(DropDownEditWindowTest, AChineseCharacterTypedIntoTheClosedEditorArrivesW
     EXPECT_EQ(edit->Text(), "\xD6\xD0");
 }
 
+// A watchdog for tests whose popup runs its own loop: closes whatever is still open.
+void CALLBACK CloseEveryPopup(HWND, UINT, UINT_PTR, DWORD) {
+    while (OpenPopupCount() > 0)
+        OpenPopup(0)->ClosePopup();
+}
+
 TEST_F(DropDownEditWindowTest, AChineseCharacterGoesWholeToAFocusTakingPopup) {
     edit->Props()->ImmediateDropDown = true;
     edit->Props()->takesFocus = true;
@@ -206,10 +212,7 @@ TEST_F(DropDownEditWindowTest, AChineseCharacterGoesWholeToAFocusTakingPopup) {
     edit->content = target.get();
     // The popup runs its own loop inside the open request: the typed bytes and a close request
     // wait in the queue behind it; a watchdog closes it should anything go wrong.
-    const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
-        while (OpenPopupCount() > 0)
-            OpenPopup(0)->ClosePopup();
-    });
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, CloseEveryPopup);
     SendMessageA(Inner(), WM_CHAR, 0xD6, 1);
     SendMessageA(Inner(), WM_CHAR, 0xD0, 1);
     ASSERT_TRUE(edit->OpenRequestQueued());

@@ -71,6 +71,9 @@ void CloseAllPopups() {
     while (OpenPopupCount() > 0)
         OpenPopup(OpenPopupCount() - 1)->ClosePopup();
 }
+void CALLBACK CloseAllPopupsLater(HWND, UINT, UINT_PTR, DWORD) {
+    CloseAllPopups();
+}
 
 class DropDownLookupWindow : public testing::Test {
 protected:
@@ -302,7 +305,7 @@ TEST_F(DropDownLookupWindow, AFocusTakingPopupOpenedByTypingFindsTheTextBeforeTh
             shown = true;
             SetTimer(nullptr, 0, 1, RunLaterAction);
         };
-        const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { CloseAllPopups(); });
+        const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, CloseAllPopupsLater);
         // The open request runs while the typing goes on.
         combo->SetUserInput(c.typing);
         combo->SetDroppedDown(true);

@@ -236,15 +236,17 @@ TEST_F(PopupEditWindowTest, AChineseCharacterTypedIntoTheClosedEditorArrivesWhol
 
 std::unique_ptr<TcxPopupEdit>* editToFree = nullptr;
 
+void CALLBACK FreeTheEditor(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    editToFree->reset();
+}
+
 TEST_F(PopupEditWindowTest, TheEditorGoingAwayWhileOpenGivesTheControlBack) {
     // Freed from a timer inside the popup's loop, as a handler of the form might.
     editToFree = &edit;
     UINT_PTR timer = 0;
     whileOpen = [&] {
-        timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            editToFree->reset();
-        });
+        timer = SetTimer(nullptr, 0, 10, FreeTheEditor);
     };
     DropDown();
     editToFree = nullptr;
