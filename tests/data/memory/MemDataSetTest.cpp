@@ -181,7 +181,9 @@ TEST(MemDataSetTest, EveryTypeCodeGivesItsFieldValueAndNull) {
         ds.Next();
         EXPECT_TRUE(f->IsNull());
         EXPECT_TRUE(f->Value().IsNull());
-        if (f->DataType() == ftDate || f->DataType() == ftDateTime) EXPECT_EQ(0, f->AsDateTime());
+        if (f->DataType() == ftDate || f->DataType() == ftDateTime) {
+            EXPECT_EQ(0, f->AsDateTime());
+        }
     }
 }
 

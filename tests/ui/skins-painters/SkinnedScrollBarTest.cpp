@@ -24,7 +24,9 @@ void RunSteps(TcxScrollBar& bar, TcxLookAndFeel& master, const std::vector<TCtl3
         SCOPED_TRACE(step.name);
         step.change(bar, master);
         EXPECT_EQ(step.skinned, bar.LookAndFeel().SkinPainter() != nullptr);
-        if (step.skinned) EXPECT_EQ(bar.LookAndFeel().SkinPainter(), bar.Painter());
+        if (step.skinned) {
+            EXPECT_EQ(bar.LookAndFeel().SkinPainter(), bar.Painter());
+        }
         EXPECT_EQ(step.ctl3D, bar.Ctl3D());
         EXPECT_EQ(step.realCtl3D, bar.RealCtl3D());
     }

@@ -119,7 +119,9 @@ TEST(CRNetManager, LoadsItsLibrariesAtTheFirstCallAndReleasesThemWithTheLastMana
         EXPECT_EQ(nullptr, GetModuleHandleA("netapi32.dll"));
         void* services = manager.OpenSCManager(nullptr, nullptr, SC_MANAGER_CONNECT);
         EXPECT_NE(nullptr, services);
-        if (services) EXPECT_NE(0, manager.CloseServiceHandle(services));
+        if (services) {
+            EXPECT_NE(0, manager.CloseServiceHandle(services));
+        }
         EXPECT_EQ(nullptr, GetModuleHandleA("netapi32.dll"));
         manager.NetApiBufferFree(nullptr);
         EXPECT_NE(nullptr, GetModuleHandleA("netapi32.dll"));

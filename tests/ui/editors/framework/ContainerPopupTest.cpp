@@ -473,7 +473,9 @@ TEST_F(ContainerPopupTest, FrameIsPaintedFromTheStyleAroundTheContent) {
         // And on the screen.
         HDC screen = GetDC(popup.Handle());
         EXPECT_EQ(GetPixel(screen, w / 2, h / 2) & 0xFFFFFF, face);
-        if (in.left > 0) EXPECT_EQ(GetPixel(screen, 0, h / 2) & 0xFFFFFF, frame);
+        if (in.left > 0) {
+            EXPECT_EQ(GetPixel(screen, 0, h / 2) & 0xFFFFFF, frame);
+        }
         ReleaseDC(popup.Handle(), screen);
         popup.ClosePopup();
     }

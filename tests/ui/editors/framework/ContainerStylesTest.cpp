@@ -106,7 +106,9 @@ TEST_P(TResolveTest, ValueComesFromOwnBitControllerChainOrFallback) {
     }
     EXPECT_EQ(Resolve(style, c.value, c.controlColor), c.expected);
     // A colour of the style's own becomes the control's and ends ParentColor; others leave it on.
-    if (c.owner == okParentColorOn) EXPECT_EQ(container->ParentColor(), c.setAt != saOwn);
+    if (c.owner == okParentColorOn) {
+        EXPECT_EQ(container->ParentColor(), c.setAt != saOwn);
+    }
     EXPECT_EQ(style->IsStyleValueAssigned(c.value), c.setAt == saOwn || c.setAt == saController || c.setAt == saChain);
     container.reset();
 }
