@@ -3,6 +3,15 @@
 // application's files before anything is staged or renamed, and removed once the new files stand.
 // A launcher killed in between (power cut, ended by the user, a crash) leaves it behind, and the
 // next start puts the old files back before it opens the database.
+//
+// Installs that replace files (modules "00", "20", "90") stage every new file beside its target
+// (StagedSuffix, flushed), move each old file aside (BackupSuffix) and the new one in, with
+// write-through renames. The journal (module, each target, its staged and backup names) is written
+// whole and flushed before the first staged file and removed once the new files stand, before the
+// version is recorded: a kill after that only means the module is installed again. The start
+// settles a journal left behind right after the single-instance check, before the main
+// application's check and the database, and logs what it put back. Tests end an install at each
+// InstallInstant on a thread of its own (ExitThread: nothing unwinds), as a kill would.
 #include <functional>
 #include <vector>
 

@@ -1,6 +1,28 @@
 #pragma once
 // Connection pooling: one pool per distinct key, a ring of idle connections with stamps, and a
 // validator thread that checks and trims every pool in the background.
+//
+// Locks: the manager's acquire lock covers making and removing a pool only; takers of one pool
+// queue on that pool's acquire lock while it is full, and connecting, validity checks and freeing
+// connections run under no lock, so that takers of one pool connect at the same time and a full
+// pool holds up no other pool. The taker's error handler reaches NewConnection through the taking
+// thread (TCRConnectionPool::TakerErrorHandler), and a pool stays in the manager's list while a
+// taker that found it is on its way.
+//
+// Reusing a pooled connection takes no lock: takers find the key's pool in an immutable copy of the
+// manager's list (published under the acquire lock when a pool comes or goes) and show the list
+// they read and the pool they found in a hazard record (one cache line, claimed per take, the
+// thread's last one first); the validator removes a pool only after flagging it and finding no
+// record that shows it, and frees a list or a pool once no record shows it. The idle connections
+// lie in a bounded ring with a sequence number per cell (TCRIdleRing, first in, first out; a take
+// waits for a put that claimed the head before it, so idle connections are never passed over). The
+// pool counts its connections (handed out, idle, and places reserved for new ones): the count
+// changes only when a connection is made or freed, the ring alone when one is reused; the return
+// stamps are the ring's put numbers. A taker that finds neither an idle connection nor a free place
+// queues on the acquire lock and waits on the free-slot event, which a give-back sets only while
+// takers are queued, and new takers queue behind a waiting one. Records are never freed and have no
+// thread-exit hook: under Wine both a thread-local object with a destructor and a fiber-local
+// slot's callback corrupted the heap when threads ended.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,12 @@
 #pragma once
 // Listing the servers a provider can reach, and the operating system's service-control and
 // server-enumeration functions bound by name.
+//
+// The net manager (TCRNetManager) binds the service-control and server-enumeration functions to
+// stand-ins that load advapi32 or netapi32 at the first call and forward to the function found by
+// name ("function is not linked" when it is missing); the libraries are released with the last
+// manager. Nothing calls them, and under Wine netapi32 brings dnsapi, nsi and iphlpapi, which every
+// start, a second copy's too, would pay before the single-instance check.
 #include "platform/core/StringLists.h"
 #include "platform/core/Threads.h"
 #include "platform/core/Variant.h"

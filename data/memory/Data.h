@@ -3,6 +3,17 @@
 // values between the record form, the external form of the dataset's buffers and Variants, owns
 // the objects records refer to (blobs, Variant holders, heap texts) and holds the filter. Row
 // storage and navigation belong to descendants; here there are no rows.
+//
+// A record's null area follows its field data: one flag per field, NullFlagSize bytes wide (a byte,
+// or the ODBC record set's length indicators, bound in place, -1 for null). Code outside the record
+// set reads and writes it only through NullFlag and StoreNullFlag. A class whose GetNull keeps the
+// flag rule for its own non-blob fields says so from its constructor (VouchForNullFlags: TData and
+// the ODBC record set); the dataset asks NullFlagsDecideNulls once per open, which compares the
+// GetNull in force with the vouched one, so a later override without the call is always asked.
+//
+// The walks over a record's complex fields (CreateComplexFields, FreeComplexFields,
+// AddRefComplexFields, CopyComplexFields) visit only the fields whose type may hold an object or a
+// heap buffer, listed once per set of fields.
 #include <cstdint>
 #include <functional>
 #include <memory>

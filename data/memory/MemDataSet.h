@@ -7,6 +7,14 @@
 // Record buffer: the record set's record (with its calculated area unless calculated fields
 // are cached), then 7 bytes of record info (int32 record number, update status, bookmark flag,
 // objects-referenced byte), then the record's bookmark (12 bytes with 4-byte pointers).
+//
+// A field's value is read from the record without the record set's conversion step where none is
+// needed: a number kept as its field hands it out (integers, floats, currency, boolean) is copied
+// after its null check; a date or date-time that is a whole day comes back as the stored
+// TDateTime (a time of day keeps the round through the buffer form, for its rounding). The null
+// test of those, and of texts on the string heap, reads the record's null flag in line where the
+// record set vouched for its flags (TData::NullFlagsDecideNulls, asked once per open). A heap
+// text's length is found a word at a time inside its buffer's recorded size.
 #include <memory>
 #include <utility>
 #include <vector>

@@ -1,4 +1,14 @@
 // TMemData: IndexFieldNames, the value comparers, record comparison and sorting the list.
+//
+// Sorting by IndexFieldNames reads the first column's key once per row into an array beside the
+// row's item, so that the sort compares plain integers. Integer keys of 32 bits or less, sorted
+// alone, are radix-sorted (SortByNarrowInteger); 64-bit integers, doubles, currencies and dates
+// become signed words that order as the values do (a negative double's magnitude reversed, -0 taken
+// as 0; SortByWideNumber). A binary text (8-bit or 16-bit, in the record or on the heap) is keyed
+// by its first 8 bytes or 4 units, zero-padded so that a shorter text orders first
+// (SortByBinaryText); only rows with equal words compare the rest of their texts. Keys are
+// complemented when descending; nulls are set apart and go first, or last when descending. Locale
+// and case-blind texts still compare through the locale on every comparison.
 #include <algorithm>
 #include <climits>
 #include <cstdint>

@@ -1,8 +1,10 @@
 #pragma once
 // The stored form of persistent objects: a reader and a writer of named property values
-// (integers, Booleans, binary blocks, collections), which objects name through DefineProperties.
-// The container is our own: a signature, the root class name, then property lists; a list is
-// name and value pairs ended by an empty name.
+// (integers, Booleans, texts, binary blocks, collections), which objects name through
+// DefineProperties (the image list's images, the check box's legacy "Caption"). The container is
+// our own and deterministic: the signature "VZF1", the root class name, then property lists; a
+// list is name and value pairs ended by an empty name. Binary values carry the objects' stored
+// data unchanged.
 #include <cstdint>
 #include <functional>
 

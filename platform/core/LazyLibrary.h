@@ -2,6 +2,10 @@
 // A system library bound at the first call of one of its functions rather than when the program
 // loads: under Wine every statically imported library (and what it imports) costs each start,
 // a second copy's too, even when the run never calls it.
+//
+// Bound so: Windows Sockets (the TCP transport, all its entry points at once) and shell32 (the SQL
+// monitor's program name, the installer's file copy). Test programs that call Windows Sockets
+// themselves link ws2_32.
 #include <mutex>
 
 #include "platform/core/Win.h"

@@ -3,6 +3,8 @@
 // its clients, and the links of a control and a windowed control. A link follows a value only
 // while the client still shows the action's value (IsCheckedLinked), so a client changed by hand
 // keeps its own.
+//
+// An action tells its links before it takes a new Checked value.
 #include <vector>
 
 #include "platform/core/Components.h"

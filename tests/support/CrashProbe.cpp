@@ -1,4 +1,7 @@
 // A test program whose only test crashes: its run must fail, with the crash named.
+//
+// Wine maps the lowest page, so a write through a null pointer need not crash there: the probe
+// writes to a read-only page instead.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -10,7 +10,8 @@
  *   DefaultDir, UID, PWD, Exclusive, SystemDB, ExtendedAnsiSQL  -> accepted and dropped
  * Without the rewrite the SQLite3 driver ignores DBQ and creates a new file named after the
  * whole connection string. "SELECT @@IDENTITY" answers, as Access does, the row id the
- * connection inserted last.
+ * connection inserted last. On Windows the real Access driver takes its place; the launcher does
+ * not change.
  */
 #include <ctype.h>
 #include <dlfcn.h>

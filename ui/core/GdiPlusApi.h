@@ -1,6 +1,9 @@
 #pragma once
 // The flat GDI+ interface bound by name on first use, and the units loader through which units
 // that need GDI+ run their start and end.
+//
+// Every GDI+ call goes through the one table dxGpApi, so a test may patch an entry point for one
+// call and restore it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

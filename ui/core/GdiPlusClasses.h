@@ -1,5 +1,15 @@
 #pragma once
 // The GDI+ image wrapper and the PNG picture that the skins hold their element images in.
+//
+// A PNG picture read from a stream (every skin picture) keeps its bytes, checked at the read
+// (CheckPngData: signature, chunk lengths and CRCs, header, image data, end chunk), and is decoded
+// by GDI+ on its first use (drawing, Image(), Assign, saving, pixel reads), once; its size comes
+// from the header. So the skin units start without decoding thousands of pictures, and a damaged
+// picture still fails when its pack is read. Data that is not PNG, and every picture while GDI+ is
+// off, take the decoding road at once. A pack read from a program's resource lets its pictures keep
+// views of the resource's bytes instead of copies (KeepPngMemory), each holding a reference on the
+// module that has the resource until it is decoded or freed; a pack read from any other stream
+// copies them.
 #include <memory>
 #include <vector>
 

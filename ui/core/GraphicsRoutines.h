@@ -1,5 +1,10 @@
 #pragma once
 // Free colour and pixel routines shared by the canvas, the bitmaps and the painters.
+//
+// Where the design fixes arithmetic to single precision with halves rounded to even (blending,
+// resampling weights, grey levels), the function is marked VZ_SINGLE_PRECISION, which compiles it
+// with SSE arithmetic on the i686 target too, and rounds with lrintf. Lambdas do not inherit the
+// mark: use marked functions.
 #include <memory>
 #include <vector>
 

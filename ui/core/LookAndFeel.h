@@ -2,6 +2,10 @@
 // Look-and-feel settings: which painter a control draws with. Kind, NativeStyle and SkinName are
 // set locally or inherited from a master, and every look and feel without a master inherits
 // from the one root, which controllers on forms edit. Also the listener of system colour changes.
+//
+// Windows that must hear broadcasts are made when their first listener starts, not on first use:
+// the root look and feel listens for system colour changes from its unit's start, since a change
+// missed before the window would leave stale Office 11 colours and untold look and feels.
 #include <functional>
 #include <memory>
 #include <vector>

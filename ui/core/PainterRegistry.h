@@ -1,6 +1,9 @@
 #pragma once
 // Painters published under a name: every skin registers its painter here, and look-and-feel
 // settings find the painter of their skin name.
+//
+// A new entry goes into its sorted place, found by halving, rather than the list being sorted
+// again: each locale comparison of two names is a system call.
 #include <memory>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 // The structure of PNG bytes, checked without decoding: what a picture keeps until it is first used.
+//
+// The empty end chunk every picture closes with is compared with its one CRC instead of computed.
 #include <cstddef>
 #include <cstdint>
 

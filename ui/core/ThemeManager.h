@@ -1,6 +1,11 @@
 #pragma once
 // One open theme handle per kind of themed control, opened on first request, closed when the
 // user switches themes and reopened with the same class list on the next request.
+//
+// The window that hears theme changes is made at its first need (a theme handle kept open, a
+// notificator, the painting stamp read through SetPaintingStampReadHook, its window asked for) on
+// the thread that started the unit; until then the theme questions ask IsThemeActive itself, so no
+// change it would have heard is missed, and a program that never asks makes no window.
 #include <cstdint>
 #include <string>
 

@@ -2,6 +2,11 @@
 // Window-level services shared by controls and skins: hidden message windows, the system
 // controller that keeps Synchronize working inside a library, timers on one shared window, and
 // the unit's start (cursors, registered messages) and end.
+//
+// Hidden windows cost every start under Wine, a second copy's too, since every unit starts before
+// the single-instance check: a TcxMessageWindow made on demand waits for its first Handle(), and
+// the system controller's window is made only in a library or when its handle is asked for. Each
+// unit's end frees what was made, whether or not it was used.
 #include <functional>
 #include <vector>
 

@@ -2,6 +2,12 @@
 // The check box's settings: three states mapped to three configurable values, their display
 // texts, the caption, the glyph strip, and the value-model answers the base editor asks for. Also
 // the check-mark mask the hand-drawn box uses, the filter helper and the unit's start and end.
+//
+// The check-mark mask is made from OBM_CHECKBOXES at the unit's start ("cxCheckBox", 106). The
+// filter editor is the combo box (TcxFilterCheckBoxHelper on the combo box's helper): the combo
+// box's own filter settings with the two texts in a fixed list, the check box's settings left
+// aside, since they would take the drop-down button away. The legacy "Caption" is read as a defined
+// property (a text of the filer).
 #include <cstdint>
 #include <memory>
 

@@ -1,6 +1,11 @@
 #pragma once
 // The check box as an editor: a state mapped to three values, toggled by Space, by a click or by
 // the caption's accelerator, and linked to an action's Checked.
+//
+// Toggle changes the state as the user's action (UserAction), so the store needs TryEnterEditMode
+// and marks the editor modified; a state change invalidates the box alone. The action link stands
+// on the platform's small action slice (platform/forms/ActnList). The input tests drive a real
+// window alone (ui_editors_checkbox_tests).
 #include <memory>
 #include <optional>
 

@@ -2,6 +2,9 @@
 // The check box's layout (box, caption and focus rectangle by alignment) and its drawing: the box
 // from a glyph strip, a skin painter, the native theme or by hand by frame style, then the caption
 // and the focus rectangle. A change of the check state or the box state repaints the box alone.
+//
+// Drawn by hand, the box is framed by the style's border style, since the editor has no border of
+// its own. Auto size measures the whole box and the caption beside it (MeasureContent).
 #include "ui/editors/CheckBox.h"
 #include "ui/editors/TextEditViewInfo.h"
 #include "ui/editors/framework/EditViewData.h"

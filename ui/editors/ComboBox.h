@@ -3,6 +3,10 @@
 // the list for its rows and the popup around it, snaps a user's resize to whole rows, picks an
 // item by press-drag-release from the drop-down button, steps through its items on a double
 // click (Revertable), and draws the current item in the edit area through OnDrawItem.
+//
+// The sizing rules are free of windows (ComboBoxSizing.h), tested by tables. The fixed list's edit
+// area is drawn through OnDrawItem by the view info's content handler. The unit ("cxDropDownEdit",
+// 105) registers the combo box's and the popup edit's properties and the combo box's filter helper.
 #include "ui/editors/ComboBoxListBox.h"
 #include "ui/editors/ComboBoxProperties.h"
 #include "ui/editors/DropDownEdit.h"

@@ -4,6 +4,14 @@
 // them through OnDrawItem when there is one, chooses an item on a left-button release, and ignores
 // the mouse move that follows an item index set from code. The lookup data sizes the list for the
 // rows it shows and snaps a user's resize to whole rows.
+//
+// The list holds empty rows whose texts come from the lookup items; it learns its editor from the
+// lookup data, which adds all rows in one batch (no repaint and no scroll-bar sync per row: a sync
+// per row made a long list's opening take minutes). It chooses its style before the rows go in
+// (owner-drawn variable only while an OnMeasureItem handler is set, the heights then set row by row
+// with LB_SETITEMHEIGHT), tracks a press itself so that the list never takes the focus from the
+// editor, and sets a horizontal extent only wider than its client area (Wine shows a bar for an
+// extent exactly as wide).
 #include "ui/editors/ComboBoxSizing.h"
 #include "ui/editors/EditListBox.h"
 #include "ui/editors/TextEditLookupData.h"

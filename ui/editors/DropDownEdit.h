@@ -2,6 +2,22 @@
 // The drop-down editor: a mask editor with a drop-down button that opens a popup window below or
 // above it. The popup's life cycle (opening by a posted request, initialisation, preparation,
 // closing with a reason), its keys, and the popup size kept by inplace editors.
+//
+// The popup opens by a posted request (CM_SHOWPOPUPWINDOW, one at a time: OpenRequestQueued) that
+// the popup answers through the editor (RunOpenRequest), so a popup that takes the focus runs its
+// loop inside that message. Every road that hides the popup (the editor's CloseUp with a reason,
+// the hooks, the popup's own close request with a reason kept by PostClosePopup) ends in the
+// editor's close processing once (HandlePopupClosed, AfterPopupClosed). The content goes into the
+// popup's ClientRect through PlacePopupContent. InitPopup tells the lookup data that the popup
+// opens (PopupOpening) and FinalizePopup that it closed (PopupClosed); a focus-taking popup opened
+// by typing has the lookup find the text typed so far. The edit box hands Alt+Up and Alt+Down
+// (system keys) to its editor; characters for a popup that takes the focus go to it as
+// CM_POPUPFORWARDCHAR, a double-byte character's trail after its lead. PreparePopup gives the popup
+// its editor's form's AlphaBlend, AlphaBlendValue, TransparentColor and TransparentColorValue.
+//
+// The window tests (ui_editors_dropdown_tests, serial) drive a small concrete editor whose popup
+// holds a panel (tests/ui/editors/DropDownTestEditor.h), resize through SendInput, and act on
+// focus-taking popups from OnPopup or a timer with a watchdog.
 #include <memory>
 
 #include "ui/editors/DropDownEditPopup.h"

@@ -2,6 +2,16 @@
 // The drop-down editors' popup window: frame, shadow and region, the optional system panel with
 // its size grip and close button, the minimum size, and resizing by the user (with a size frame or
 // live). Its view info lays the frame out for a size and draws it.
+//
+// The view info's Calculate is pure, so tables test it on a DIB; descendants give their own view
+// info with SetPopupViewInfo. The popup makes its window itself and so calls the platform form's
+// UpdateLayeredAttributes for the looks PreparePopup gave it. With native style the system panel
+// draws the "ScrollBar" size box (part 10) and the "Window" small close button (part 19) in the
+// button's state, and their true sizes count in the panel's height; with a skin the skin's grip is
+// drawn pointing to the bottom-right and turned to its corner (RotateBitmap), and a close button
+// without a theme is the painter's PaintFilterCloseButton. CS_DROPSHADOW goes on the window class
+// only for a native popup on the composed desktop, which Wine never reports, so that branch is not
+// tested.
 #include <functional>
 #include <memory>
 

@@ -2,6 +2,8 @@
 // The drop-down editor's layout step: the drop-down button drawn pressed while the popup is open
 // (when the properties keep it down, or under desktop composition), no hot tracking of it while
 // the popup is open under the mouse, and the fixed-list look of a closed editor.
+//
+// A closed fixed list never shows the native focused look (GetNativeState: hot or normal).
 #include "ui/editors/TextEditViewData.h"
 
 class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {

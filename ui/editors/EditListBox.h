@@ -1,7 +1,14 @@
 #pragma once
 // The list of text-editor-based editors (combo boxes and the like) shown in their popup: owner
-// drawn with a fixed item height, hot-tracked, without border, telling its owner when an item is
-// chosen (a click or a new item index).
+// drawn with a fixed item height (the "Wg" height of its font), hot-tracked, without border,
+// telling its owner when an item is chosen (a click or a new item index).
+//
+// It keeps no item data at all (0; a value set is dropped). The lookup data makes it from
+// GetListBoxClass in AttachList with the parent as owner and forgets it when the owner frees it (a
+// TcxFreeNotificator). Over a shown list, navigation moves only the highlight unless
+// ImmediateUpdateText lets the text follow; IcxTextEditLookupSide::LookupStyle (none by default)
+// gives the list the editor's colour and font. It tells OnSelectItem of clicks and of SetItemIndex,
+// which hides the platform's non-virtual one.
 #include "ui/editors/framework/InnerListBox.h"
 
 class TcxCustomEdit;

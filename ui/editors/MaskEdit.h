@@ -1,6 +1,15 @@
 #pragma once
 // The mask editor: the single-line text editor whose keys, characters, pastes and caret moves go
 // to the mode of its mask kind while it is masked. Unmasked, it behaves as the text editor.
+//
+// The control is its mode's side through a private adapter (TSide), whose key and character sends
+// to the edit box skip the editor's own key handling; a paste goes through the mode's PreparePaste
+// and the text editor's InsertText, so the result is fitted to the mask. While a key activates it,
+// a masked editor switches its edit box's redrawing off (WM_SETREDRAW) instead of subclassing it
+// (SubclassInnerEdit and UnsubclassInnerEdit are virtual). An echo-mode change keeps the selection;
+// a drag with the left button refreshes the mode's selection with Shift counted as held; Loaded
+// shows the loaded text under the mask without change events. The window tests share the text
+// editor's serial program (ui_editors_textedit_tests).
 #include <memory>
 
 #include "ui/editors/MaskEditProperties.h"

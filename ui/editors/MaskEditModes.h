@@ -2,6 +2,16 @@
 // The mask editor's modes: every keystroke, paste and caret move of the editor goes to the mode of
 // its mask kind. A mode reaches its editor only through IcxMaskEditSide, so that the same modes
 // run over the editor's inner edit and over a plain text-and-selection model.
+//
+// The side gives the selection, the display text, keys sent past the editor and the beep; tests
+// drive the modes over a text-and-selection model of the editor and its inner edit that counts
+// beeps (tests/ui/editors/MaskEditModel.h). A mask is blank when it is empty or holds only #0, tab,
+// line feed, form feed, carriage return and spaces. A standard-mode paste changes only the
+// positions it covers, placing its characters as typing would (refused ones drop out, nothing after
+// the paste moves). A mask applied before the editor has its window owes the editor its empty value
+// (NeedsEmptyValue); the next properties change gives it through IcxMaskEditSide::AssignEditValue,
+// and only to an empty value. A live expression mode takes CaseInsensitive at every properties
+// change.
 #include <memory>
 
 #include "ui/editors/RegExpr.h"

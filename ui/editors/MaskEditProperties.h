@@ -2,6 +2,13 @@
 // The mask editor's settings: the mask and its kind, how case and blanks count, and the display
 // of values under the mask. An editor is masked while its effective mask is not blank; unmasked,
 // these settings behave exactly as the text editor's.
+//
+// The properties format display values and validate through a mode of their own (TempMode, over a
+// side with no window, dropped at every change), so both work without an editor. A kind and a mask
+// are checked as a pair: SetEditMask, SetMaskKind and Assign raise EcxMaskEditError for an
+// expression that does not compile and keep what was there; leaving an expression kind for the
+// standard one clears EditMask. Filter helpers whose operators depend on the properties answer
+// ListFilterOperatorsFor. Properties name their editor class (EditClass).
 #include <memory>
 
 #include "ui/editors/MaskEditModes.h"

@@ -2,6 +2,9 @@
 // The popup edit: a drop-down editor whose popup shows any control of the form (PopupControl).
 // The control is borrowed into the popup while it is open and given back afterwards with its
 // parent, alignment, bounds, visibility and, for a form, its border style.
+//
+// The borrowed control and its saved parent are watched by free notification, and exactly that
+// control is given back.
 #include <memory>
 
 #include "ui/editors/DropDownEdit.h"

@@ -1,6 +1,10 @@
 #pragma once
 // The progress bar's settings: the enumerations with their stored names, the assigned-value flags
 // of Min and Max, and the properties object with the side effects of its setters.
+//
+// Filters edit a progress bar's value in a spin editor with two buttons inside its range
+// (TcxFilterProgressBarHelper on the spin editor's helper, registered by the unit, "cxProgressBar"
+// 107, the last of the editors' list).
 #include <cstdint>
 #include <memory>
 

@@ -3,6 +3,13 @@
 // while the form loads, when the value is checked once loading is over. It paints through its own
 // window with the editor's view info; a position change that moves nothing and shows no text is
 // not repainted.
+//
+// The window paints the container's view info (made from the properties' class; its DrawContainer
+// is the bar's Paint), so WM_PAINT, WM_PRINT and a copy all paint in full. A position change lays
+// the bar out at once and asks for the cursor only while the bar shows hot. The text rectangle is
+// the client rect, and auto size measures the text as one line of that width. The parent colour is
+// taken at the editor's initialisation, since the container's constructor cannot reach the
+// override.
 #include "ui/editors/ProgressBar.h"
 #include "ui/editors/ProgressBarViewInfo.h"
 #include "ui/editors/framework/Edit.h"

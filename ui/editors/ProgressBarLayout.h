@@ -2,6 +2,9 @@
 // The progress bar's arithmetic, free of windows and canvases: the layout of the track, the
 // filled part, the overload part, the peak mark and the animation band; the value, percent and
 // text shown; the LED segmentation; and the motion of the animation band.
+//
+// Tables test it. Every length along the bar is clamped into the bar, so an empty range or a far
+// position draws nothing outside it.
 #include <vector>
 
 #include "ui/editors/ProgressBar.h"

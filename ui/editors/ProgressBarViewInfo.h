@@ -2,6 +2,19 @@
 // How a progress bar is drawn: the track, the filled part in its bar style, the overload part,
 // the peak mark, LEDs, bevels and the text, all into a buffer that reaches the screen in one copy;
 // and the band that the animation styles and the marquee mode move along the bar by timer.
+//
+// The view info sits on the text editors' view info (TextEditViewInfo) but paints itself (its
+// DrawContainer is the bar's Paint) and answers hints as the edit view info does, not as the text
+// editors' does. It draws into a buffer that holds the track at its own place (at the origin in
+// place) and copies exactly the track to the screen; each paint paints in full, and the skip of a
+// position change that moved nothing belongs to the repaint decision (ApplyLayout leaves
+// LayoutChanged False; RepaintChanges invalidates nothing when the bar moved nothing and shows no
+// text). Its text mask and font are kept between paints. With a skin painter it draws the whole
+// bounds into its own skin bitmap instead, the text centred from the bounds' corner; with the
+// native look the themed chunk is one line, kept while its size stays, stretched over the fill. A
+// painter's text colour of clDefault counts as none. The animation ticks are TcxTimers, which may
+// be freed from their own OnTimer (the timer runs a copy of its handler); animation steps repaint
+// the window at once (a hidden one paints nothing).
 #include <functional>
 #include <memory>
 

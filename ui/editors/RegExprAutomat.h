@@ -3,7 +3,11 @@
 // that links them, and the automaton that is stepped one typed character at a time.
 //
 // Trees may be deep (counted repetitions nest their optional copies), so every walk over the
-// tree or over pass-through states uses an explicit stack, never one frame per level.
+// tree or over pass-through states uses an explicit stack, never one frame per level: the deepest
+// pattern the limits let through (RegExpr.h) compiles, steps, prints and frees on a 1 MB thread
+// stack. A state set holds each state once, in the order first reached; the automaton keeps its
+// sets for reuse, so stepping allocates nothing once the text has been that long before.
+// Double-byte characters are fitted and fed whole: both bytes in a row, or neither.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,6 +1,15 @@
 #pragma once
 // The spin editor: a mask editor for one number, stepped by its spin buttons (held down they
 // repeat), by the arrow and page keys and by the wheel, inside the bounds of its settings.
+//
+// The editor keeps the last valid value (InternalValue) beside the text and reads a typed text
+// through DisplayToValue (the own properties' OnGetValue, then the repository item's); the
+// properties' ValidateDisplayValue reaches it through the edit side. A key shows its button pressed
+// (PressedCode) until released; a held button steps at once and then by its TcxTimer (400 ms, then
+// 100 ms), which a release, a lost capture, leaving the control or a click beside the buttons
+// frees. A spin that leaves the text as it was writes nothing, so it tells no change. The unit
+// ("cxSpinEdit", 104) removes only its filter entry at its end. The input tests drive a real window
+// alone (ui_editors_spinedit_tests).
 #include <memory>
 
 #include "ui/core/WindowServices.h"

@@ -2,6 +2,15 @@
 // The spin editor's settings: a mask editor for one number (whole or floating), stepped up and
 // down by buttons, keys and the wheel inside optional bounds, clamped or wrapping around. The
 // stepping arithmetic lives here so that it needs no window.
+//
+// CalculateSpinValue gives the value one spin button makes from a value, in 64-bit integer
+// arithmetic that never overflows for vtInt (rooms to the bounds saturate; a wrap-around that would
+// still leave the range lands on the opposite bound) and in doubles for vtFloat. Whole-number
+// conversions round ties to even and saturate at the Int64 limits (NaN as 0), so bounds and steps
+// beyond the range keep their direction. TcxPropertiesUpdateScope (TextEditProperties.h) batches
+// the change notices of an assignment. The display-text check (IsDisplayValueValid, true in the
+// base; the mask editor's answer is the mask's, asked masked or not) wants a blank or a number
+// besides.
 #include <functional>
 
 #include "ui/editors/MaskEditProperties.h"

@@ -3,6 +3,11 @@
 // other at the right, split between both ends, or stacked), the fast buttons beside them, and
 // the buttons drawn as the "Spin" theme's parts, as a skin's spin buttons or as arrows in frames
 // whose edges follow each button's place.
+//
+// Every spin button is placed when the base asks for the last one. A skin draws the spin kinds 4 to
+// 7; arrows in frames follow the shape tables (SpinButtonShape). A fast button is half as wide
+// again, MulDiv(W, 3, 2), without an extra pixel for an odd width (with a skin: 3W/2 plus the
+// parity of the element's minimum height).
 #include "ui/editors/SpinEditProperties.h"
 #include "ui/editors/TextEditViewData.h"
 #include "ui/editors/TextEditViewInfo.h"

@@ -4,6 +4,16 @@
 // that keep the editing rules, typed text composed with the maximum length in characters, lookup
 // typing and navigation, the spell checker's calls and the window-text messages. The mask,
 // drop-down, combo, popup and spin editors derive from it.
+//
+// Keys go box, editor, then the box's own handling; a typed byte goes through the lookup typing
+// rules first, and a double-byte character they pass on reaches the box as its lead then its trail.
+// Clipboard commands compose the result with the maximum length in characters
+// (ComposeTextInsertion) before the box's own cut or paste runs. CursorPos finds the caret's
+// character by halving over EM_POSFROMCHAR, which answers -1 at the end of the text (the caret
+// stands there when it is right of the last character's left edge); without the focus the box has
+// no caret of its own and the selection's end stands for it. A drag over the edit box is one over
+// the editor, at the editor's point. The window tests (ui_editors_textedit_tests, serial) use a box
+// that logs what reaches the system control.
 #include <functional>
 #include <memory>
 

@@ -7,6 +7,9 @@
 // system's EDIT counts characters on some platforms (Wine keeps UTF-16 in an ANSI window) and
 // bytes on others; the inner edit probes which once and translates every position and limit in
 // one place (ToNative/FromNative), so nothing else sees the control's own counting.
+//
+// While a WM_IME_CHAR is being delivered as two WM_CHAR, the box answers the selection saved when
+// it arrived and offers the trail as the pending IME byte.
 #include <memory>
 
 #include "ui/core/WindowServices.h"

@@ -2,6 +2,16 @@
 // The lookup items of a text editor: the current item, the prefix search that completes typed
 // text, navigation through the items, and the typing rules of incremental search. The editor is
 // reached only through IcxTextEditLookupSide, so the rules run over any text-and-selection model.
+//
+// The side gives the text, the selection, the completion flag and the lock and modified notices.
+// Typed keys arrive one byte at a time: a lead byte waits for its trail and the pair is searched as
+// one character (an IME announces the trail with the lead), so a trail byte is never taken for a
+// letter. The search compares bytes first (QuickSameText): under a user locale where ASCII letters
+// and digits weigh one by one (Chinese, English), an item that differs from the text at a letter or
+// digit after an identical start is different and identical bytes are the same; every other case
+// goes to CompareString, so a search over a long list costs no system call per item. The popup
+// tells the lookup when it opens (PopupOpening) and closes (PopupClosed, which puts the list
+// highlight back on the current item).
 #include <memory>
 
 #include "platform/core/Variant.h"

@@ -2,6 +2,11 @@
 // Text rules of the single-line text editors that need no window: character boundaries of ANSI
 // text in a double-byte code page, the text that an insertion over a selection gives (with the
 // maximum length counted in characters), and the thousands grouping of number texts.
+//
+// ANSI text in code page 936 is cut only at character boundaries, found by scanning from the start,
+// since a trail byte can have the value of a lead byte; case-insensitive comparisons and case
+// mapping use the locale's routines. Numbers are written by FormatFloat (platform/core), which
+// follows the platform's format strings.
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Graphics.h"

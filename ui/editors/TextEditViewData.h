@@ -1,6 +1,13 @@
 #pragma once
 // The text editor's layout step: the text rectangle and its flags, the display text of a value,
 // the selection colours, the size the text needs (auto size) and where the inner edit goes.
+//
+// The text rectangle is the client rect less the text offsets, at least one "Zg" line high; the
+// text flags (TextEditTextFlags) turn multi-line when word-wrapped text needs more rows; the
+// selection colours come from TextEditSelectionColors; auto size measures the text
+// (MeasureContent). CalcInnerTextEditRect is the one rule that places the inner edit by the
+// vertical alignment. Tests lay it out without an editor on a DIB
+// (tests/ui/editors/TextEditViewDataTest.cpp).
 #include "ui/editors/TextEditProperties.h"
 #include "ui/editors/TextEditViewInfo.h"
 #include "ui/editors/framework/EditViewData.h"

@@ -3,6 +3,11 @@
 // editing style, the selection to paint (with its colours, or the whole-content bar of a
 // fixed-list completion), the text flags and the rows the text was laid out in. It paints the
 // text itself when no inner edit shows it, and offers the full text as a hint when it is cut.
+//
+// The text is laid out once into the rows cache (PrepareTextRows, dropped by every layout and moved
+// by Offset) and painted through the text layout, the selection range converted from bytes to the
+// layout's UTF-16 units. The view info draws the focus rectangle of a focused editor without inner
+// edit.
 #include <memory>
 
 #include "ui/core/TextLayout.h"

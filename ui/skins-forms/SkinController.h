@@ -2,6 +2,15 @@
 // Skinned windows: the skin controller component, the per-window controllers that subclass every
 // form, MDI client, button and panel of the GUI thread, the thread hook that attaches them as the
 // windows are made, and the six registered messages they talk through.
+//
+// The WH_CALLWNDPROC hook of the GUI thread attaches a controller to every new form, MDI client,
+// "TButton" and "TPanel" window (SelectControllerClass) and frees it at the window's WM_DESTROY. A
+// platform control is subclassed only through its WindowProc; a foreign window (an MDI client)
+// through GWLP_WNDPROC, whose static procedure finds its controller in the list; unsubclassing
+// restores exactly what was saved. A controller may die inside its own handling (a form freed from
+// its close, a window destroyed in a modal loop): handlers that pass a message on hold a weak link
+// (CreateObjectLink) and touch nothing once it is cleared. The unit's utility window is made for
+// the first controller that waits for a posted message, not at the unit's start.
 #include <vector>
 
 #include "platform/forms/Forms.h"

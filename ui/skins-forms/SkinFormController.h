@@ -1,6 +1,18 @@
 #pragma once
 // The skinned form frame: the form controller answers the non-client messages of a form (or MDI
 // client) from the skin's frame geometry, which the non-client info computes.
+//
+// The frame follows the theme seam (dxUxTheme::IsThemeActive, asked at every calculation): with
+// themes off the platform's metrics are used, so tests that check the skin's own frame set the seam
+// on. The caption's system metrics and font height are kept until WM_SETTINGCHANGE or
+// WM_THEMECHANGED.
+//
+// A non-client repaint asks the system for nothing slow under Wine, where GetCursorPos is a round
+// trip to the X server and GetWindowInfo asks the window server for the active window: the cursor
+// and the left button are read only by the mouse paths (UpdateHotTracking, UpdatePressedButton, the
+// scroll messages), kept in the non-client info (MousePos, MouseLeftDown) and dropped when the
+// window moves or is resized; the rectangles and styles come from GetWindowRect, GetClientRect and
+// the styles, GetWindowInfo only where the frame needs the system's border widths.
 #include <memory>
 
 #include "ui/skins-forms/SkinController.h"

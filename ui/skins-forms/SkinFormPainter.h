@@ -2,6 +2,14 @@
 // Drawing of the skinned windows: the form painter (frame, caption, caption buttons, the form's
 // own scroll bars, client background) and the controllers of buttons, panels and frames, which
 // draw through the skin painter of the form they sit on.
+//
+// The form painter keeps the caption strip and each border side as memory pictures
+// (TdxSkinFramePicture), one set for each activation state, with a byte key of everything they show
+// (rectangles, states, caption text, font, colours, every element by address and Stamp); a repaint
+// that would draw the same copies them. A translucent border element drawn straight onto the window
+// (not layered, not thin) is still drawn every time, since it blends over what the window shows.
+// bench/skins-forms compares the repaint with plain GDI, also with the activation switched and the
+// caption text changed at every repaint.
 #include <memory>
 #include <string>
 

@@ -2,6 +2,24 @@
 // The object model of one skin: groups of named elements with their picture strips, named colours
 // and typed named properties, lazily sorted for binary search, and one change notification per
 // outermost update.
+//
+// Under Wine most of the skin units' start is fresh memory touched, so the model makes little up
+// front. An element holds its offsets and sizes in place (TdxSkinInlinePart). A pack's element
+// record gives a glyph or borders only when it holds something a new one does not; an element read
+// from a program's resource keeps its image record's fields and a view of its picture (checked at
+// the read) until Image() is first asked, which makes the image without changing the element's
+// Stamp; an element of any other stream reads its image at once. The element makes its canvas at
+// its first paint and its GDI+ brush at its first translucent fill, with the colour resolved when
+// it was assigned.
+//
+// A skin read from a program's resource (TdxSkin::LoadFromResource) is read and checked whole at
+// once (SkinPack.h), so each error of a damaged pack is raised there with its class and text, but
+// builds nothing: it keeps the pack's bytes (with a hold on the module) and builds its colours,
+// properties and groups on the first call that needs them. Its lists are reached only through the
+// accessors, which build first; the build notifies no listener (they heard of the pack when it was
+// read), and a skin info over such a skin runs its lookups when first asked for (CheckedSkinInfo)
+// or when the content is built (IdxSkinContentListener). Clear and a new pack drop a content never
+// built.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>

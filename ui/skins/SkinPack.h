@@ -1,6 +1,20 @@
 #pragma once
 // The byte form of a skin (the skin pack): primitive readers and writers and the stream window
 // through which pictures reach the PNG reader.
+//
+// A pack is read in two ways that raise the same errors. The check (ReadPack without build,
+// TPackCheck in SkinPack.cpp) walks a pack in memory over its bytes in place, its cursor passed by
+// value from step to step so that it stays in a register: strings are skipped where they lie, the
+// data of the built-in property classes is stepped over by its known size or as a string (any other
+// class reads it through the stream into one scratch property of its class), every picture is
+// checked as a PNG, and nothing is allocated. The build (ReadPack with build, the group and element
+// ReadRecord) reads a memory stream's bytes in place and any other stream field by field; a stream
+// that is not a resource view (the user's skin-library file) is built at once, which checks it
+// alike. A pack read finds each property class by name once (TPropertyClasses: the names as stored,
+// kept in place without a heap block; a name in another letter case asks the registry again and
+// finds the same class). Tests hold the two ways to the same errors: each kind of damage read from
+// a resource fails with the class and text of the same bytes read from a stream. The check runs on
+// the starting thread: under Wine a thread's start and wait cost more than the whole check.
 #include <cstdint>
 
 #include "platform/core/Streams.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The ODBC driver manager, loaded when the first connection needs it: its functions are looked
-// up by their plain (ANSI) names, the A-suffixed exports of some driver managers being unusable.
+// up by their plain (ANSI) names, the A-suffixed exports of some driver managers being unusable
+// (Wine's odbc32 aborts the process in them).
 // One process-wide binding holds the library, the entry points and the one environment handle.
 #include <atomic>
 #include <cstdint>

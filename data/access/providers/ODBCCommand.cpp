@@ -1,5 +1,10 @@
 // ODBC command: preparation, parameter binding, execution, data at execution, output values and
 // the type tables.
+//
+// psqlODBC prepares statements on the server by default and reads the rows of such a statement more
+// slowly than those of one it prepares itself: a statement without parameters is prepared with that
+// connection option (PsqlServerSidePrepareAttr) off, set back at once; statements with parameters
+// keep the connection's choice, on which their parameter handling depends.
 #include "data/access/providers/ODBCClasses.h"
 #include "data/memory/Blob.h"
 #include "data/memory/FieldDescs.h"

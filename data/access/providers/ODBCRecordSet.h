@@ -2,6 +2,24 @@
 // The ODBC provider's internal record set: executes its command, describes the result columns and
 // fills the record list block by block, either as an array of rows bound straight into the items
 // of a block or row by row with the values that need conversion bound to a separate buffer.
+//
+// The record set fetches FetchRows rows a call. Rows of directly bound types land in the block's
+// items; rows with values converted afterwards (dates, decimals, GUIDs, string-heap texts and
+// bytes) are fetched as one array into a staging area bound once per result and converted item by
+// item (a string-heap slot is never copied from the staging row). Rows with blobs or variants are
+// fetched one row a call, because SQLGetData reaches only the row the cursor stands on. A
+// unidirectional record set fills its one block again at each fetch, releasing the strings of the
+// reused items first. The driver's length indicators are the records' null flags, bound in place.
+//
+// Sizes: SQLite (directly or behind the Access stand-in) keeps any length in any column, and its
+// driver reports the declared size (255 for a BLOB). Where the driver names the database SQLite,
+// binary columns are described as blobs (the declared length bound in line, a longer value read
+// again whole through SQLGetData) and 8-bit text gets room for the declared characters in the ANSI
+// code page (twice the size under 936); other drivers' 8-bit text is sized by the octet length they
+// report. A value cut to any in-line buffer (the fetch's warning, an indicator above the buffer)
+// raises "String data, right truncated: ..." rather than being kept cut, so text keeps its string
+// type for keys, comparisons and generated updates; long values with a length in line are read
+// whole.
 #include <vector>
 
 #include "data/access/CRRecordSet.h"

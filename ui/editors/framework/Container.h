@@ -3,6 +3,13 @@
 // colours, font, edges, shadow and hot tracking are resolved, a view info that holds the
 // computed geometry and paints the frame, and an optional inner control (an edit box, a list
 // box) placed into the content area, kept focused and fed with the container's colour and font.
+//
+// The view info is computed by RefreshAtPoint for the state at a point. A refresh with an inner
+// control invalidates only the four strips around it, so hot tracking never repaints the inner
+// window. Colour and font set on the container go into the Normal style; those the container sets
+// itself from its styles are marked internal so they do not come back. The window tests drive an
+// inner control over the system's EDIT class (tests/ui/editors/framework/ContainerWindowTest.cpp),
+// which forwards its keys and focus changes to the container as an editor's inner control does.
 #include <memory>
 #include <vector>
 

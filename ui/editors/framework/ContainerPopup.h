@@ -3,6 +3,20 @@
 // takes the focus and runs a loop of its own until it closes, or shows without ever being
 // activated. Every open popup is in one list; three thread hooks close them when the user clicks
 // elsewhere, switches programs, hides or closes the owner, or presses system keys they do not take.
+//
+// The container unit's start installs the three hooks (call-window, get-message, mouse) and its end
+// removes them; each acts only while a popup is open, inside GuardedCall. A message the call-window
+// hook must swallow (the owner form's WM_NCACTIVATE False) is taken by a one-shot window procedure
+// that puts the saved one back (kept per window) and answers 1. A popup that takes the focus is an
+// owned WS_POPUP window and runs its own loop (HandleMessage) under a weak link, so a handler may
+// free it; one that does not is a WS_CHILD window detached from its parent, which shows on the
+// desktop and is never activated. Its loop asks the form's CloseQuery and runs
+// Application->HandleMessage(), so a program (and a test) that opens a popup with its loop starts
+// the forms unit. The popup lays its frame out from its style at each paint and each placement of
+// its children (CalculateViewInfo: border style, edges, shadow, colours; the children go into
+// ContentRect); it previews its controls' keys (KeyPreview, so Escape frees the mouse capture
+// first) and answers its own shortcuts, then those of its owner's form. The popup tests run alone
+// (ui_editors_popup_tests).
 #include <memory>
 
 #include "ui/core/PopupWindow.h"

@@ -5,6 +5,11 @@
 // share), then from the style's fallback, which for the state styles is mostly the Normal
 // style's value. Edges, Font, HotTrack, Shadow, TransparentBorder and the look and feel belong to
 // the Normal style: the state styles read and write them through it.
+//
+// A container style answers no standard style controller
+// (TcxContainerStyle::StandardStyleController); the edit styles answer the default edit style
+// controller (EditStyles.h). A style whose controller goes falls back to the standard one, or to
+// none when the standard one itself is going.
 #include <cstdint>
 #include <functional>
 #include <memory>

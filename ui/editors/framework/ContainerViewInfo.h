@@ -2,6 +2,11 @@
 // What a container computed for its current state (frame style, width, colour, sides, shadow,
 // native theme data) and how it paints its frame and background; the window routines of the
 // container unit that editors and popups use; the desktop-composition binding.
+//
+// The composition library (unit 91, "dxDWMApi") is loaded at the first question about it, and only
+// on Windows 6 or later: loading it costs every start under Wine. "GetScrollBarInfo" is bound at
+// the container unit's start (92). Tests replace an entry point with SetDwmEntryPointForTest or
+// SetGetScrollBarInfoProcForTest.
 #include <functional>
 #include <memory>
 

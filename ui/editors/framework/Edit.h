@@ -4,6 +4,21 @@
 // commands and focus transitions that start them. Painting, layout, buttons and inplace activation
 // by mouse come with the editor's control side; where the value side needs them it calls a hook
 // that does nothing here.
+//
+// The editor runs its initialisation (catcher, own properties from PropertiesClass, binding from
+// DataBindingClass, the properties' changed handler and provider) at its first use (any message,
+// any access to its properties or binding; CreateWithMode does it at once), since its constructor
+// cannot reach a descendant's override.
+//
+// The platform's controls have no character or key-release events: the editor takes WM_CHAR and
+// WM_KEYUP itself (without an inner edit) and fires OnKeyPress and OnKeyUp of its own. It holds
+// back the OnEnter and OnExit that the platform fires on the focus messages and calls them from its
+// entry and exit processing. The exit processing runs when the focus goes to another control of the
+// same form (IsExitTo); leaving for the inner edit, a window that is no control, another form or
+// another program is left to the focus-loss rule, which validates a lone editor on its form. A
+// validation error raised there leaves through the window procedure to the application's handler
+// after the focus went back. Beeps go through SetEditBeepProc. Every push of the modified state is
+// popped by a scope guard, so the stack is empty after every operation, raising handlers included.
 #include <functional>
 #include <memory>
 #include <vector>

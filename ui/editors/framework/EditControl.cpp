@@ -1,5 +1,30 @@
 // The base editor as a control: its inner edit, inplace activation by a host (by key and by
 // mouse, with the double-click timer), clicks, the stored size and painting.
+//
+// At its initialisation (Edit.cpp) the editor makes its state styles and view info again from its
+// properties' classes (TcxContainer::RecreateStylesAndViewInfo; the container's constructor cannot
+// reach the override) and creates its inner edit from InnerEditClass, reached through
+// IcxCustomInnerEdit (CustomInnerEdit.h). RefreshAtPoint lays the view info out through a fresh
+// view data on the shared screen canvas; a mouse event compares with the layout before, repaints
+// only what changed and reports presses and releases (ButtonDown, ButtonUp, a click when released
+// over the same button). Key activation sees the inner edit's messages through InnerEditWndProc: a
+// platform inner edit by its WindowProc, any other window by GWLP_WNDPROC (a window property finds
+// the editor), removed in every case; an editor without an inner edit still activates and replays
+// the key.
+//
+// "Height" and "Width" are defined properties (not stored while auto-sized). The platform's
+// controls have no double-click event: DblClick follows a left press with ssDouble, or one within
+// the double-click timer after ActivateByMouse. CM_DIALOGCHAR clicks the button whose caption has
+// the accelerator (IsAccel). Auto size (standalone editors, on by default) measures the edit value
+// through a view data (CalculateAutoSize with FillSizeLimits): the height unless Align fills it
+// (alLeft, alRight, alClient), the width only with automatic button widths and an alignment that
+// leaves it free, both within the Constraints; CanResize puts the measured size in place of any
+// size given, and AlignInnerControl applies it at every layout, moving the left edge instead for
+// editors that KeepsRightEdge (after their first auto width). Height() makes the window first when
+// the parent's exists (EnsureHandleForSize, as turning auto size on does), so the height read is
+// the measured one. A shown inplace editor takes its host out of the tab order and keeps menu
+// requests over its border from it; ReadState clears the own properties' changed handler until
+// Loaded.
 #include <algorithm>
 #include <climits>
 

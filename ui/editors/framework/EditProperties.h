@@ -4,6 +4,9 @@
 // say which optional values are set, the alignment object, the defaults of the place a value is
 // stored in (the default values provider and its neutral implementation), and the list of every
 // live properties object.
+//
+// A default values provider leaves every live properties object (EditPropertiesCount,
+// EditPropertiesAt) when it goes, so no properties object keeps a freed provider.
 #include <functional>
 #include <memory>
 #include <optional>

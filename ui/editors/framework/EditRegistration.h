@@ -3,6 +3,10 @@
 // (each with a description "DisplayName|sentence"), the editor unit's small shared routines, and
 // its start and end (the mouse-wheel cursor, the default style controller, the list of live
 // properties objects).
+//
+// The base editor unit (96) loads cursor 4101, "CXEDIT_MOUSEWHEEL" (drawn by resources/cursors.py),
+// makes the default edit style controller and the live properties list, and at its end frees the
+// properties-class registry, that list and the controller.
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/core/CoreClasses.h"

@@ -4,6 +4,12 @@
 // direction), each assigned in the style, read from the style controller for the same state, or
 // taken from a fallback. TcxEditStyleController shares edit styles among editors; one default
 // controller serves every standalone editor without a controller of its own.
+//
+// The six values are 10 to 15 after the container's. Transparency, gradient, direction and popup
+// border set on a state style are stored in its Normal style; a state style falls back to its
+// Normal style's value. The default controller is made by the base editor unit (96) at its start
+// and freed at its end, or by the paint-utilities unit (93) at its end if nothing did before;
+// inplace and direct-access styles have none.
 #include <cstdint>
 #include <memory>
 

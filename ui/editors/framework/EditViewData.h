@@ -3,6 +3,14 @@
 // colours, the client rect the inner edit or the content occupies, the bounds, states and group
 // marks of the edit buttons, and the size the editor needs. A view data object lives for one
 // calculation; hosts use one without an editor to lay out a cell (Edit is then nullptr).
+//
+// A view data is made by the properties' ViewDataClass (TcxCustomEditViewData::ClassOf constructs,
+// then runs the virtual Initialize, since a constructor reaches no override) and lays the editor
+// out into a TcxCustomEditViewInfo. Button widths are shared out in 64-bit arithmetic, so a
+// fill-mode editor measured on MaxInt bounds does not overflow. Theme measurements that fail
+// (native border extents, button margins, the vertical content offset) take the value drawn without
+// the theme; tests make them fail with dxUxTheme::SetThemeEntryPointForTest, and lay editors out
+// without an editor (tests/ui/editors/framework/EditLayout.h).
 #include <climits>
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,20 @@
 // background (plain, themed or host-drawn), and each edit button in one of seven button styles,
 // themed or through a skin painter. Also hit tests, button hints and the repaint of what changed
 // between two layouts.
+//
+// The view info keeps the container view info's fields under their names: FillColor the background,
+// FrameColor the border colour, OuterRect the bounds, InnerRect the border rect, ContentRect the
+// client rect. A standalone editor with the plain frame whose buttons are whole-height strips fills
+// only the edit area between them rather than clipping them out. RepaintChanges compares two
+// layouts and invalidates only what differs (nothing for a mouse move that changes nothing).
+//
+// Kept button pictures: an edit button drawn by a skin painter or a theme (drop-down and ellipsis
+// kinds, no host drawing) keeps its picture (KeepsButtonPicture, up to eight looks, never copied
+// with the layout), keyed by everything it is drawn from (ButtonPictureKey: bounds, state, style,
+// colours, painter, theme handles, system colours and PaintingStamp, which moves on at every skin
+// element change and theme switch). A picture drawn alike over black and over white covers what is
+// under it and is copied over anything; any other only over the pixels it was drawn over. Buttons
+// drawn off-screen share one buffer.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -2,6 +2,9 @@
 // Filter support: a filter row or dialog reuses an editor through the helper registered for its
 // properties class. Helpers are stateless, used through their class (one shared instance each,
 // TcxCustomFilterEditHelperClass), and found through the registry TcxFilterEditsController.
+//
+// TcxFilterEditsController keeps each pair under the parent of the properties class given
+// (HelperClassOf) and frees itself when the last pair goes, so it needs no unit of its own.
 #include <bitset>
 #include <map>
 

@@ -3,6 +3,8 @@
 // group of the resource-string repository of its own unit ("cxFilter", "cxExtEdit",
 // "cxFilterControl"). The filter operator captions come first, in the order of the operator numbers
 // that TcxCustomFilterEditHelper::ListFilterOperators answers.
+//
+// The three string units are 97 to 99.
 #include "ui/editors/framework/StringTable.h"
 
 #define VZ_FILTER_STRINGS(X)                                                  \

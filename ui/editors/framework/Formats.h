@@ -3,6 +3,15 @@
 // the edit masks and display formats of date editors derived from them, the currency format and
 // the first day of the week. The controller re-derives them when the regional settings change
 // and tells its listeners; it also passes on changes of the system time.
+//
+// Every date mask and display format is derived from FormatSettings() (month names and the locale's
+// first day of the week included, read by GetLocaleFormatSettings), so tests pin them with
+// TFormatSettingsPin. Format letters are compared in either case, because the platform writes
+// months as "m". The smart date keywords (DateKeywords) are the library's strings, read again at
+// every rebuild. The listener window is a top-level AllocateHWnd window, so that the broadcast
+// WM_SETTINGCHANGE "intl" reaches it; tests broadcast it in the wide form (SendMessageTimeoutW),
+// since Wine garbles the section of the ANSI broadcast. With Application->UpdateFormatSettings off
+// the settings are not read again, but the formats are rebuilt and the listeners told.
 #include <cstdint>
 #include <vector>
 

@@ -3,6 +3,14 @@
 // native scroll bars are covered by look-and-feel bars in its parent, which hands its keys,
 // mouse and drags to its container, and which selects items as the user types (auto-complete,
 // restarted after a pause).
+//
+// Keys, clicks and double clicks go to the container's KeyPress, KeyUp, Click and DblClick, which
+// an editor overrides. The two TcxScrollBars are filled from GetScrollInfo in one SetScrollValues
+// call (range, page and position are checked together); without GetScrollBarInfo the native bars
+// stay. Auto-complete reads the clock through SetInnerListBoxTickCountSource; a double-byte
+// character is taken whole (the trail byte from the queue; a lead byte without one is dropped) and
+// Backspace finds the last character by walking from the start, since GBK trail bytes take
+// lead-byte values.
 #include <memory>
 
 #include "platform/forms/ListBox.h"
