@@ -247,7 +247,7 @@ class TScopedComposition {
 
 public:
     TScopedComposition()
-        : saved_(SetDwmEntryPointForTest("DwmIsCompositionEnabled", reinterpret_cast<FARPROC>(On))) {}
+        : saved_(SetDwmEntryPointForTest("DwmIsCompositionEnabled", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(On)))) {}
     ~TScopedComposition() { SetDwmEntryPointForTest("DwmIsCompositionEnabled", saved_); }
 
 private:

@@ -1094,9 +1094,10 @@ TEST_F(PgRecordSetTest, ADecimalPastTheCurrencyRangeFailsItsBlock) {
             rs.Open();
             connection->SetProp(prEnableBCD, false);
             ASSERT_EQ(tcBCD, rs.FieldDescOf(2)->TypeCode);
-            if (c.fetchRows == 1)
+            if (c.fetchRows == 1) {
                 for (int i = 1; i < c.readable; ++i)
                     ASSERT_TRUE(rs.Fetch(false));
+            }
             EXPECT_EQ("BCD overflow", MessageOf([&] { rs.FetchAll(); }));
             EXPECT_EQ(c.readable, rs.GetRecordCount());
             EXPECT_FALSE(rs.Fetch(false));

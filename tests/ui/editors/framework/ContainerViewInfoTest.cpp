@@ -265,7 +265,7 @@ HRESULT WINAPI CompositionOn(BOOL* enabled) {
 TEST(DesktopComposition, OnOnlyWhenTheEntryPointWasFoundAndSaysSo) {
     if (!IsDwmLibraryBound()) GTEST_SKIP() << "the composition library is not bound on this system";
     const FARPROC saved = DwmEntryPoint("DwmIsCompositionEnabled");
-    SetDwmEntryPointForTest("DwmIsCompositionEnabled", reinterpret_cast<FARPROC>(&CompositionOn));
+    SetDwmEntryPointForTest("DwmIsCompositionEnabled", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CompositionOn)));
     EXPECT_TRUE(IsDwmCompositionEnabled());
     TcxContainer container(nullptr);
     // A library whose lookup failed reports no composition, without a call through null.

@@ -435,7 +435,7 @@ TEST_F(ContainerWindowTest, NativeContainerFillsTheThemeContentAndItsBorderColou
         SCOPED_TRACE(composition ? "composition on" : "composition off");
         if (composition && !IsDwmLibraryBound()) continue;
         SetDwmEntryPointForTest("DwmIsCompositionEnabled",
-                                composition ? reinterpret_cast<FARPROC>(&CompositionOn) : nullptr);
+                                composition ? reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CompositionOn)) : nullptr);
         container->RefreshAtCursor();
         const TcxContainerViewInfo& info = *container->DrawInfo();
         EXPECT_EQ(info.ThemePart, composition ? 3 : 1);
