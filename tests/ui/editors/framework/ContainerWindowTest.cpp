@@ -343,9 +343,10 @@ TEST_F(ContainerWindowTest, DestroyingAFocusedHotContainer) {
     container->SetFocus();
     MoveOver(1, 20);
     ASSERT_TRUE(IsMouseLeaveTracking(container.get()));
-    TcxContainer* gone = container.get();
+    // Only the address is compared: kept as a number, since the object is gone.
+    const auto gone = reinterpret_cast<uintptr_t>(static_cast<IcxMouseTrackingCaller*>(container.get()));
     container.reset();
-    EXPECT_FALSE(IsMouseLeaveTracking(gone));
+    EXPECT_FALSE(IsMouseLeaveTracking(reinterpret_cast<IcxMouseTrackingCaller*>(gone)));
     EXPECT_FALSE(inner->HandleAllocated());
     PumpMessages();
     after->SetFocus();
