@@ -99,10 +99,17 @@ public:
 
     // Whether any pixel is not fully opaque; cached until the picture changes.
     bool UsesAlpha();
-    // The image, decoded now when the picture still holds its PNG bytes.
+    // The image, decoded now when the picture still holds its PNG bytes. Bytes that the decoder
+    // refuses (data the read's check cannot see: the compressed data itself, a size it cannot
+    // hold) leave the picture empty, with DecodeError, and tell it as a change: a first use is
+    // often a window's paint, which must not fail.
     TdxGPImage* Image() const;
     // Whether the picture holds PNG bytes that no use has decoded yet.
     bool Undecoded() const { return pendingSize_ != 0; }
+    // Whether the PNG bytes kept for a first use failed to decode there; the decoder's message.
+    // Cleared by any new content.
+    bool DecodeFailed() const { return decodeError_ != nullptr; }
+    AnsiString DecodeError() const { return decodeError_ ? *decodeError_ : AnsiString(); }
     // Takes the PNG of size bytes at data, which stay readable while keeper lives (a program's
     // resource), checked as a stream read checks it, for a decode on first use without a copy.
     // False, taking nothing, where a stream read would decode at once or the data is no PNG.
@@ -123,6 +130,8 @@ private:
     // Takes checked PNG bytes kept alive by owner.
     void KeepPending(const uint8_t* data, size_t size, std::shared_ptr<const void> owner);
     void DropPending() const;
+    // Decodes the kept bytes; a failure empties the picture and is told as a change.
+    void DecodePending() const;
 
     // PNG bytes read and checked but not decoded yet (decoding costs far more than the check),
     // with the header's size for size queries; none once decoded. The bytes are a copy of the
@@ -132,6 +141,8 @@ private:
     mutable size_t pendingSize_ = 0;
     int pendingWidth_ = 0;
     int pendingHeight_ = 0;
+    // Set by a failed decode on first use; the picture is empty then.
+    mutable std::unique_ptr<const AnsiString> decodeError_;
     bool alphaUsedCache_ = false;
     bool alphaUsedKnown_ = false;
 };
