@@ -139,8 +139,9 @@ TEST_F(SkinnedForms, ADamagedPictureNeverBreaksAPaint) {
                 EXPECT_EQ(screen.Pixel(1, (client.top + client.bottom) / 2), kFrameColor[0][0]);
             }
             EXPECT_TRUE(watch.Raised.empty()) << watch.Raised.front();
-            ASSERT_EQ(watch.Reports.size(), 1u);
-            EXPECT_NE(watch.Reports[0].find("Form\\" + c.Element), std::string::npos) << watch.Reports[0];
+            EXPECT_EQ(watch.Reports.size(), 1u);
+            if (!watch.Reports.empty())
+                EXPECT_NE(watch.Reports[0].find("Form\\" + c.Element), std::string::npos) << watch.Reports[0];
             watch.Raised.clear();
         }
     delete form;
