@@ -1,5 +1,8 @@
 #pragma once
-// The GDI+ image wrapper and the PNG picture that the skins hold their element images in.
+// The GDI+ image wrapper and the PNG picture that the skins hold their element images in. A PNG
+// read from a stream keeps its bytes, checked for structure (PngData), and GDI+ decodes them at
+// the first use; bytes that GDI+ then refuses (their compressed data, a size it cannot hold)
+// leave the picture empty and are told as a change, not raised: that first use is mostly a paint.
 #include <memory>
 #include <vector>
 

@@ -1,5 +1,7 @@
 // Drawing of skin elements: the canvas, the state map, the nine parts, the element and its
-// borders, and the element cache.
+// borders, and the element cache. No paint of an element, a glyph, a border or a cache raises: an
+// element whose picture failed to decode draws as a missing one, any other failure draws that look
+// where it can, and each element's failure is told once through the skin's failure hook.
 #include <atomic>
 
 #include "ui/core/Geometry.h"
@@ -538,8 +540,8 @@ void TdxSkinElementCache::CheckCacheState(TdxSkinElement* element, const TRect& 
             const TRect r0{0, 0, GetRectWidth(r), GetRectHeight(r)};
             TdxSkinCanvas canvas;
             if (IsTransparent) {
-                CheckGdiPlusStatus(dxGpApi.GdipCreateBitmapFromScan0(r0.right, r0.bottom, 0,
-                                                                     kPixelFormat32bppPARGB, nullptr, &Cache));
+                CheckGdiPlusStatus(dxGpApi.GdipCreateBitmapFromScan0(
+                    r0.right, r0.bottom, 0, kPixelFormat32bppPARGB, nullptr, &Cache));
                 GpGraphics* graphics = nullptr;
                 CheckGdiPlusStatus(dxGpApi.GdipGetImageGraphicsContext(Cache, &graphics));
                 canvas.BeginPaintOnGraphics(graphics, r0);

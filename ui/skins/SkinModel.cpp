@@ -405,8 +405,8 @@ void TdxSkinImage::TextureChanged() {
     Dirty = true;
     if (Owner) Owner->Stamp = NextSkinElementStamp();
     if (!texture_->DecodeFailed()) return;
-    const AnsiString what = "its picture cannot be decoded (" + texture_->DecodeError() +
-                            "); it draws as a missing element";
+    const AnsiString what =
+        "its picture cannot be decoded (" + texture_->DecodeError() + "); it draws as a missing element";
     if (Owner)
         Owner->ReportFailure(what);
     else

@@ -44,7 +44,8 @@ RECT ClientInWindow(HWND window) {
 struct TFailureWatch {
     TFailureWatch() {
         savedHook = SetSkinFailureHook([this](const AnsiString& text) { Reports.push_back(text); });
-        savedHandler = SetApplicationExceptionHandler([this](const std::exception& e) { Raised.push_back(e.what()); });
+        savedHandler =
+            SetApplicationExceptionHandler([this](const std::exception& e) { Raised.push_back(e.what()); });
     }
     ~TFailureWatch() {
         SetSkinFailureHook(savedHook);
@@ -126,7 +127,8 @@ TEST_F(SkinnedForms, ADamagedPictureNeverBreaksAPaint) {
             const RECT client = ClientInWindow(window);
             if (c.Element == "FormContent") {
                 ExpectMissingLook(screen, client);
-                ExpectMissingLook(printed, RECT{0, 0, client.right - client.left, client.bottom - client.top});
+                ExpectMissingLook(printed,
+                                  RECT{0, 0, client.right - client.left, client.bottom - client.top});
                 EXPECT_EQ(screen.Count(client, kContentColor), 0);
             } else {
                 const RECT caption = FormControllerOf(form)->NonClientInfo->BorderRects[1];

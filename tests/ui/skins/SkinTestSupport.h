@@ -178,7 +178,8 @@ inline std::string BytesOf(TMemoryStream& stream) {
 
 // A copy of this program with the packs added as "DXSKINS" resources, loaded as a module; path
 // names the copy, for the caller to delete once the module is freed.
-inline HMODULE ModuleWithPacks(const std::vector<std::pair<std::string, std::string>>& packs, std::string& path) {
+inline HMODULE ModuleWithPacks(const std::vector<std::pair<std::string, std::string>>& packs,
+                               std::string& path) {
     char self[MAX_PATH], temp[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     GetTempPathA(MAX_PATH, temp);
