@@ -142,8 +142,9 @@ TEST_F(SkinnedForms, ADamagedPictureNeverBreaksAPaint) {
             }
             EXPECT_TRUE(watch.Raised.empty()) << watch.Raised.front();
             EXPECT_EQ(watch.Reports.size(), 1u);
-            if (!watch.Reports.empty())
+            if (!watch.Reports.empty()) {
                 EXPECT_NE(watch.Reports[0].find("Form\\" + c.Element), std::string::npos) << watch.Reports[0];
+            }
             watch.Raised.clear();
         }
     delete form;

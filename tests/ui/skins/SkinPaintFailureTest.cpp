@@ -141,9 +141,10 @@ TEST(SkinPaintFailure, APictureThatFailsToDecodeDrawsItsElementAsAMissingOne) {
             EXPECT_FALSE(picture.Texture().Undecoded());
             EXPECT_TRUE(picture.Texture().Empty());
             EXPECT_EQ(reports.Texts.size(), 1u);
-            if (!reports.Texts.empty())
+            if (!reports.Texts.empty()) {
                 EXPECT_NE(reports.Texts[0].find("Common\\" + std::string(c.Element)), std::string::npos)
                     << reports.Texts[0];
+            }
         }
     FreeLibrary(module);
     DeleteFileA(path.c_str());
