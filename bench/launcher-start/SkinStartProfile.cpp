@@ -4,14 +4,18 @@
 // the skins freed, and the units' start and end themselves. Each phase prints its median and
 // range over the rounds, with the heap blocks and bytes it asked for. The pictures' chunk CRCs and
 // the pictures checked as PNG alone (found by their signature before the rounds) show what the
-// pack check spends on its pictures, the rest of the pack read being the walk over the records. The painting units need a
-// display: run it under xvfb-run.
+// pack check spends on its pictures, the rest of the pack read being the walk over the records;
+// every picture's image data inflated by zlib (into a scratch buffer, each checked against the size
+// its header implies) shows what a read that proved the compressed data would add. The painting
+// units need a display: run it under xvfb-run.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <zlib.h>
 
 #include "StartTiming.h"
 #include "bench/BenchAllocations.h"
@@ -41,6 +45,49 @@ template <class F> void Measure(Phase& phase, F&& work) {
     phase.Bytes = benchAllocatedBytes - s0;
 }
 
+uint32_t Big32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The bytes a picture's image data inflates to by its header: a filter byte and the packed pixels
+// of each row (interlaced pictures by their seven passes).
+uint64_t InflatedSize(const uint8_t* header) {
+    const uint64_t width = Big32(header), height = Big32(header + 4);
+    static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint64_t bits = uint64_t{header[8]} * channels[header[9] % 7];
+    auto rows = [&](uint64_t w, uint64_t h) { return w && h ? h * (1 + (w * bits + 7) / 8) : 0; };
+    if (header[12] == 0) return rows(width, height);
+    static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}; // x0, y0, dx, dy
+    uint64_t size = 0;
+    for (const auto& p : pass)
+        size += rows((width + p[2] - 1 - p[0]) / p[2], (height + p[3] - 1 - p[1]) / p[3]);
+    return size;
+}
+
+// Inflates the image data of the picture through stream into scratch; whether it came to the
+// size the header implies.
+bool InflatesToItsSize(z_stream& stream, const uint8_t* data, size_t size, std::vector<uint8_t>& scratch) {
+    inflateReset(&stream);
+    uint64_t out = 0;
+    int status = Z_OK;
+    for (size_t at = 8; at + 12 <= size && status == Z_OK;) {
+        const uint32_t length = Big32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+            stream.next_in = const_cast<uint8_t*>(data + at + 8);
+            stream.avail_in = length;
+            while (status == Z_OK && stream.avail_in > 0) {
+                stream.next_out = scratch.data();
+                stream.avail_out = static_cast<uInt>(scratch.size());
+                status = inflate(&stream, Z_NO_FLUSH);
+                out += scratch.size() - stream.avail_out;
+            }
+        }
+        at += length + 12;
+    }
+    return status == Z_STREAM_END && out == InflatedSize(data + 16);
+}
+
 void Print(const Phase& phase, double baseline) {
     std::vector<double> t = phase.Times;
     std::sort(t.begin(), t.end());
@@ -60,9 +107,11 @@ int main(int argc, char** argv) {
     Phase locked("resources found, loaded, locked"), touched("every byte read once"), crc("CRC of every byte"),
         read("22 packs read, kept together"), infos("22 skin infos made"), freed("22 skins and infos freed"),
         started("skin units started"), ended("skin units ended");
-    Phase chunkCrcs("CRC of every picture's chunks"), pictures("every picture checked as PNG");
+    Phase chunkCrcs("CRC of every picture's chunks"), pictures("every picture checked as PNG"),
+        inflated("every picture's data inflated");
     size_t total = 0;
     unsigned sink = 0;
+    size_t misfits = 0; // pictures whose data did not inflate to their header's size
 
     // Each picture of the packs, from its signature to the end of its end chunk.
     std::vector<std::pair<const uint8_t*, size_t>> found;
@@ -122,6 +171,14 @@ int main(int argc, char** argv) {
             for (auto [data, size] : found)
                 sink += CheckPngData(data, size).Width;
         });
+        Measure(inflated, [&] {
+            z_stream stream{};
+            inflateInit(&stream);
+            std::vector<uint8_t> scratch(64 * 1024);
+            for (auto [data, size] : found)
+                misfits += InflatesToItsSize(stream, data, size, scratch) ? 0 : 1;
+            inflateEnd(&stream);
+        });
 
         std::vector<TdxSkin*> skins;
         std::vector<TdxSkinLookAndFeelPainterInfo*> made;
@@ -148,11 +205,13 @@ int main(int argc, char** argv) {
         });
     }
     std::printf("%zu packs, %zu bytes, %d rounds (checksum %u)\n", names.size(), total, rounds, sink & 1);
+    if (misfits) std::printf("%zu pictures did not inflate to their header's size\n", misfits);
     std::printf("sizes: element %zu, image %zu, picture %zu, borders %zu, border %zu, property %zu\n",
                 sizeof(TdxSkinElement), sizeof(TdxSkinImage), sizeof(TdxPNGImage), sizeof(TdxSkinBorders),
                 sizeof(TdxSkinBorder), sizeof(TdxSkinIntegerProperty));
     const double baseline = Median(locked.Times);
-    for (const Phase* phase : {&locked, &touched, &crc, &chunkCrcs, &pictures, &read, &infos, &freed, &started, &ended})
+    for (const Phase* phase :
+         {&locked, &touched, &crc, &chunkCrcs, &pictures, &inflated, &read, &infos, &freed, &started, &ended})
         Print(*phase, phase == &locked ? 0 : baseline);
     FinalizeUnits();
     return 0;

@@ -175,19 +175,36 @@ TdxPNGImage::~TdxPNGImage() = default;
 void TdxPNGImage::SetImage(std::unique_ptr<TdxGPImage> image) {
     image_ = std::move(image);
     DropPending();
+    decodeError_.reset();
     Changed(this);
 }
 
 TdxGPImage* TdxPNGImage::Image() const {
-    if (pendingSize_ != 0) {
+    if (pendingSize_ != 0) DecodePending();
+    return image_.get();
+}
+
+void TdxPNGImage::DecodePending() const {
+    AnsiString error;
+    try {
         // Decoded as the stream read would have decoded it; the bytes go once the image stands.
         TMemoryStream stream;
         stream.WriteBuffer(pendingData_, static_cast<int>(pendingSize_));
         stream.SetPosition(0);
         image_ = TdxGPImage::CreateFromStream(CurrentGPImageClass(), &stream);
         DropPending();
+        return;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "unknown error";
     }
-    return image_.get();
+    // The picture answered its header's size until now: the change lets its users lay out again.
+    image_.reset();
+    DropPending();
+    decodeError_ = std::make_unique<const AnsiString>(error.empty() ? AnsiString("unknown error") : error);
+    auto* self = const_cast<TdxPNGImage*>(this);
+    self->Changed(self);
 }
 
 namespace {
@@ -202,6 +219,7 @@ bool DecodesLate(int64_t size) {
 void TdxPNGImage::KeepPending(const uint8_t* data, size_t size, std::shared_ptr<const void> owner) {
     TdxPngHeader header = CheckPngData(data, size);
     image_.reset();
+    decodeError_.reset();
     pendingOwner_ = std::move(owner);
     pendingData_ = data;
     pendingSize_ = size;

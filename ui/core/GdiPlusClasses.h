@@ -1,15 +1,17 @@
 #pragma once
 // The GDI+ image wrapper and the PNG picture that the skins hold their element images in.
 //
-// A PNG picture read from a stream (every skin picture) keeps its bytes, checked at the read
-// (CheckPngData: signature, chunk lengths and CRCs, header, image data, end chunk), and is decoded
-// by GDI+ on its first use (drawing, Image(), Assign, saving, pixel reads), once; its size comes
-// from the header. So the skin units start without decoding thousands of pictures, and a damaged
-// picture still fails when its pack is read. Data that is not PNG, and every picture while GDI+ is
-// off, take the decoding road at once. A pack read from a program's resource lets its pictures keep
-// views of the resource's bytes instead of copies (KeepPngMemory), each holding a reference on the
-// module that has the resource until it is decoded or freed; a pack read from any other stream
-// copies them.
+// A PNG picture read from a stream (every skin picture) keeps its bytes, checked for structure at
+// the read (CheckPngData: signature, chunk lengths and CRCs, header, image data, end chunk), and is
+// decoded by GDI+ on its first use (drawing, Image(), Assign, saving, pixel reads), once; its size
+// comes from the header. So the skin units start without decoding thousands of pictures. A picture
+// with damaged structure still fails when its pack is read; bytes that pass that check but that
+// GDI+ refuses at first use (scrambled compressed data, a size it cannot hold) leave the picture
+// empty (DecodeFailed) and are told as a change, never raised: that first use is mostly a paint.
+// Data that is not PNG, and every picture while GDI+ is off, take the decoding road at once. A
+// pack read from a program's resource lets its pictures keep views of the resource's bytes instead
+// of copies (KeepPngMemory), each holding a reference on the module that has the resource until
+// it is decoded or freed; a pack read from any other stream copies them.
 #include <memory>
 #include <vector>
 
@@ -109,10 +111,17 @@ public:
 
     // Whether any pixel is not fully opaque; cached until the picture changes.
     bool UsesAlpha();
-    // The image, decoded now when the picture still holds its PNG bytes.
+    // The image, decoded now when the picture still holds its PNG bytes. Bytes that the decoder
+    // refuses (data the read's check cannot see: the compressed data itself, a size it cannot
+    // hold) leave the picture empty, with DecodeError, and tell it as a change: a first use is
+    // often a window's paint, which must not fail.
     TdxGPImage* Image() const;
     // Whether the picture holds PNG bytes that no use has decoded yet.
     bool Undecoded() const { return pendingSize_ != 0; }
+    // Whether the PNG bytes kept for a first use failed to decode there; the decoder's message.
+    // Cleared by any new content.
+    bool DecodeFailed() const { return decodeError_ != nullptr; }
+    AnsiString DecodeError() const { return decodeError_ ? *decodeError_ : AnsiString(); }
     // Takes the PNG of size bytes at data, which stay readable while keeper lives (a program's
     // resource), checked as a stream read checks it, for a decode on first use without a copy.
     // False, taking nothing, where a stream read would decode at once or the data is no PNG.
@@ -133,6 +142,8 @@ private:
     // Takes checked PNG bytes kept alive by owner.
     void KeepPending(const uint8_t* data, size_t size, std::shared_ptr<const void> owner);
     void DropPending() const;
+    // Decodes the kept bytes; a failure empties the picture and is told as a change.
+    void DecodePending() const;
 
     // PNG bytes read and checked but not decoded yet (decoding costs far more than the check),
     // with the header's size for size queries; none once decoded. The bytes are a copy of the
@@ -142,6 +153,8 @@ private:
     mutable size_t pendingSize_ = 0;
     int pendingWidth_ = 0;
     int pendingHeight_ = 0;
+    // Set by a failed decode on first use; the picture is empty then.
+    mutable std::unique_ptr<const AnsiString> decodeError_;
     bool alphaUsedCache_ = false;
     bool alphaUsedKnown_ = false;
 };

@@ -1,5 +1,7 @@
 // Drawing of skin elements: the canvas, the state map, the nine parts, the element and its
-// borders, and the element cache.
+// borders, and the element cache. No paint of an element, a glyph, a border or a cache raises: an
+// element whose picture failed to decode draws as a missing one, any other failure draws that look
+// where it can, and each element's failure is told once through the skin's failure hook.
 #include <atomic>
 
 #include "ui/core/Geometry.h"
@@ -77,7 +79,59 @@ template <class F> void PaintOn(TdxSkinCanvas& canvas, HDC dc, const TRect& r, F
     }
     canvas.EndPaint();
 }
+
+// Tells once for the element (SetSkinFailureHook) that one of its paints failed.
+void ReportPaintFailure(TdxSkinElement* element, const char* error) noexcept {
+    try {
+        const AnsiString what = "a paint failed (" + AnsiString(error) + ")";
+        if (element)
+            element->ReportFailure(what);
+        else
+            ReportSkinFailure("A skin paint: " + what);
+    } catch (...) {
+        // Out of memory for the text: nothing to tell it with.
+    }
+}
+
+// Runs a paint of element's (the element, its glyph, a border, a cache of it): a paint raises
+// nothing, since the window painting it would fail at every paint. A failure is told once for the
+// element and fallback draws in place of what failed.
+template <class Paint, class Fallback>
+void PaintSafely(TdxSkinElement* element, Paint paint, Fallback fallback) noexcept {
+    try {
+        paint();
+        return;
+    } catch (const std::exception& e) {
+        ReportPaintFailure(element, e.what());
+    } catch (...) {
+        ReportPaintFailure(element, "unknown error");
+    }
+    try {
+        fallback();
+    } catch (...) {
+        // What failed is told already.
+    }
+}
+
+// The missing element's look on the canvas, for an element whose picture failed to decode.
+void DrawMissingOn(TdxSkinCanvas* canvas, const TRect& r) {
+    TGraphicsDC dc(canvas->Graphics);
+    DrawMissingSkinElement(dc.Handle(), r);
+}
+
+// The element that owns a border, if any.
+TdxSkinElement* BorderElement(const TdxSkinBorder& border) {
+    auto* borders = dynamic_cast<TdxSkinBorders*>(border.Owner);
+    return borders ? dynamic_cast<TdxSkinElement*>(borders->Owner) : nullptr;
+}
 } // namespace
+
+void DrawMissingSkinElement(HDC dc, const TRect& r) {
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FrameRect(dc, &r, red);
+    DeleteObject(red);
+}
 
 // Element stamps share the painting stamp, so that pictures kept by painting callers go too.
 uint64_t NextSkinElementStamp() {
@@ -302,13 +356,27 @@ void TdxSkinImage::CalculatePartRects(const TRect& r, TRect parts[9], bool prese
 }
 
 void TdxSkinImage::Draw(HDC dc, const TRect& r, int imageIndex, TdxSkinElementState state) {
-    CheckInfo();
-    if (frameSize_.cx < 1 || frameSize_.cy < 1 || !TdxSkinCanvas::IsRectVisible(dc, r)) return;
-    TdxSkinCanvas canvas;
-    PaintOn(canvas, dc, r, [&](TdxSkinCanvas* c) { DrawEx(c, r, imageIndex, state); });
+    PaintSafely(
+        Owner,
+        [&] {
+            if (!TdxSkinCanvas::IsRectVisible(dc, r)) return;
+            if (PictureFailed()) {
+                DrawMissingSkinElement(dc, r);
+                return;
+            }
+            CheckInfo();
+            if (frameSize_.cx < 1 || frameSize_.cy < 1) return;
+            TdxSkinCanvas canvas;
+            PaintOn(canvas, dc, r, [&](TdxSkinCanvas* c) { DrawEx(c, r, imageIndex, state); });
+        },
+        [&] { DrawMissingSkinElement(dc, r); });
 }
 
 void TdxSkinImage::DrawEx(TdxSkinCanvas* canvas, const TRect& r, int imageIndex, TdxSkinElementState state) {
+    if (PictureFailed()) {
+        DrawMissingOn(canvas, r);
+        return;
+    }
     if (IsEmpty()) return;
     CheckInfo();
     state = ValidateState(state);
@@ -365,8 +433,13 @@ void TdxSkinBorder::DrawEx(TdxSkinCanvas* canvas, const TRect& r) {
 
 void TdxSkinBorder::Draw(HDC dc, const TRect& r) {
     if (color_ == clNone) return;
-    TdxSkinCanvas canvas;
-    PaintOn(canvas, dc, r, [&](TdxSkinCanvas* c) { DrawEx(c, r); });
+    PaintSafely(
+        BorderElement(*this),
+        [&] {
+            TdxSkinCanvas canvas;
+            PaintOn(canvas, dc, r, [&](TdxSkinCanvas* c) { DrawEx(c, r); });
+        },
+        [] {});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -381,13 +454,22 @@ void TdxSkinElement::DoChanged() {
 }
 
 void TdxSkinElement::Render(HDC dc, const TRect& r, int imageIndex, TdxSkinElementState state) {
-    TdxSkinCanvas& canvas = *Canvas();
-    if (!canvas.IsRectVisible(dc, r)) return;
-    PaintOn(canvas, dc, r, [&](TdxSkinCanvas* c) { DrawEx(c, r, imageIndex, state); });
+    PaintSafely(
+        this,
+        [&] {
+            TdxSkinCanvas& canvas = *Canvas();
+            if (!canvas.IsRectVisible(dc, r)) return;
+            PaintOn(canvas, dc, r, [&](TdxSkinCanvas* c) { DrawEx(c, r, imageIndex, state); });
+        },
+        [&] { DrawMissingSkinElement(dc, r); });
 }
 
 void TdxSkinElement::DrawEx(TdxSkinCanvas* canvas, const TRect& r, int imageIndex,
                             TdxSkinElementState state) {
+    if (PictureFailed()) {
+        DrawMissingOn(canvas, r);
+        return;
+    }
     if (Image().IsEmpty()) {
         TRect inner = r;
         for (int kind = 0; borders_ && kind < 4; ++kind) {
@@ -429,10 +511,7 @@ void TdxSkinElement::DrawColor(TdxSkinCanvas* canvas, const TRect& r) {
 }
 
 void TdxSkinEmptyElement::Render(HDC dc, const TRect& r, int, TdxSkinElementState) {
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    FrameRect(dc, &r, red);
-    DeleteObject(red);
+    DrawMissingSkinElement(dc, r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,41 +532,53 @@ void TdxSkinElementCache::CheckCacheState(TdxSkinElement* element, const TRect& 
     Bounds = r;
     State = state;
     if (!element || IsEmptyRect(r)) return;
-    IsTransparent = element->HasAlpha();
-    const TRect r0{0, 0, GetRectWidth(r), GetRectHeight(r)};
-    TdxSkinCanvas canvas;
-    if (IsTransparent) {
-        CheckGdiPlusStatus(dxGpApi.GdipCreateBitmapFromScan0(r0.right, r0.bottom, 0, kPixelFormat32bppPARGB,
-                                                             nullptr, &Cache));
-        GpGraphics* graphics = nullptr;
-        CheckGdiPlusStatus(dxGpApi.GdipGetImageGraphicsContext(Cache, &graphics));
-        canvas.BeginPaintOnGraphics(graphics, r0);
-    } else {
-        CacheOpaque = std::make_unique<TcxBitmap>(r0, pf32bit);
-        canvas.BeginPaint(CacheOpaque->Canvas().Handle(), r0);
-    }
-    try {
-        element->DrawEx(&canvas, r0, imageIndex, state);
-    } catch (...) {
-        canvas.EndPaint();
-        FreeCache();
-        Element = nullptr;
-        throw;
-    }
-    canvas.EndPaint();
+    // A rendering that fails leaves the cache empty, to be tried again at the next call.
+    PaintSafely(
+        element,
+        [&] {
+            IsTransparent = element->HasAlpha();
+            const TRect r0{0, 0, GetRectWidth(r), GetRectHeight(r)};
+            TdxSkinCanvas canvas;
+            if (IsTransparent) {
+                CheckGdiPlusStatus(dxGpApi.GdipCreateBitmapFromScan0(
+                    r0.right, r0.bottom, 0, kPixelFormat32bppPARGB, nullptr, &Cache));
+                GpGraphics* graphics = nullptr;
+                CheckGdiPlusStatus(dxGpApi.GdipGetImageGraphicsContext(Cache, &graphics));
+                canvas.BeginPaintOnGraphics(graphics, r0);
+            } else {
+                CacheOpaque = std::make_unique<TcxBitmap>(r0, pf32bit);
+                canvas.BeginPaint(CacheOpaque->Canvas().Handle(), r0);
+            }
+            try {
+                element->DrawEx(&canvas, r0, imageIndex, state);
+            } catch (...) {
+                canvas.EndPaint();
+                throw;
+            }
+            canvas.EndPaint();
+        },
+        [&] {
+            FreeCache();
+            Element = nullptr;
+        });
 }
 
 void TdxSkinElementCache::Draw(HDC dc, const TRect& r) {
-    if (CacheOpaque) {
-        BitBltRect(dc, CacheOpaque->Canvas().Handle(), r, TPoint{0, 0}, SRCCOPY);
-    } else if (Cache) {
-        GpGraphics* graphics = nullptr;
-        CheckGdiPlusStatus(dxGpApi.GdipCreateFromHDC(dc, &graphics));
-        GpStatus status =
-            dxGpApi.GdipDrawImageRectI(graphics, Cache, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        dxGpApi.GdipDeleteGraphics(graphics);
-        CheckGdiPlusStatus(status);
-    }
+    PaintSafely(
+        Element,
+        [&] {
+            if (CacheOpaque) {
+                BitBltRect(dc, CacheOpaque->Canvas().Handle(), r, TPoint{0, 0}, SRCCOPY);
+            } else if (Cache) {
+                GpGraphics* graphics = nullptr;
+                CheckGdiPlusStatus(dxGpApi.GdipCreateFromHDC(dc, &graphics));
+                GpStatus status = dxGpApi.GdipDrawImageRectI(graphics, Cache, r.left, r.top, r.right - r.left,
+                                                             r.bottom - r.top);
+                dxGpApi.GdipDeleteGraphics(graphics);
+                CheckGdiPlusStatus(status);
+            }
+        },
+        [] {});
 }
 
 void TdxSkinElementCache::FreeCache() {

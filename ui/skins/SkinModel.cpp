@@ -14,6 +14,7 @@ const AnsiString sdxSkinOldVersion = "The skin data version is older than the cu
 
 namespace {
 std::vector<TClass>* propertyClasses = nullptr;
+TdxSkinFailureHook failureHook; // empty: the default
 
 // One case-sensitive order for sorting and searching: the byte order of the names.
 int CompareNames(const AnsiString& a, const AnsiString& b) {
@@ -33,6 +34,22 @@ void MoveItems(TcxObjectList& source, TcxObjectList& dest) {
     source.TList::Clear();
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+TdxSkinFailureHook SetSkinFailureHook(TdxSkinFailureHook hook) {
+    return std::exchange(failureHook, std::move(hook));
+}
+
+void ReportSkinFailure(const AnsiString& text) noexcept {
+    try {
+        if (failureHook)
+            failureHook(text);
+        else
+            OutputDebugStringA((text + "\n").c_str());
+    } catch (...) {
+        // The report is all a failed paint leaves; a hook that fails cannot be told of it.
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 TdxSkinCustomPersistentObject::TdxSkinCustomPersistentObject(TPersistent* owner, const AnsiString& name)
@@ -379,12 +396,21 @@ void TdxSkinBorders::BorderChanged(TObject*) {
 // ---------------------------------------------------------------------------------------------
 TdxSkinImage::TdxSkinImage(TdxSkinElement* owner) : Owner(owner), margins_(this) {
     margins_->OnChange = [this](TObject*) { Changed(); };
-    // A new picture invalidates the state map and the owner's cached renderings; the owner's
-    // listeners hear of it when the image changes.
-    texture_->OnChange = [this](TObject*) {
-        Dirty = true;
-        if (Owner) Owner->Stamp = NextSkinElementStamp();
-    };
+    texture_->OnChange = [this](TObject*) { TextureChanged(); };
+}
+
+// A new picture invalidates the state map and the owner's cached renderings; the owner's listeners
+// hear of it when the image changes. A picture that failed to decode is told once.
+void TdxSkinImage::TextureChanged() {
+    Dirty = true;
+    if (Owner) Owner->Stamp = NextSkinElementStamp();
+    if (!texture_->DecodeFailed()) return;
+    const AnsiString what =
+        "its picture cannot be decoded (" + texture_->DecodeError() + "); it draws as a missing element";
+    if (Owner)
+        Owner->ReportFailure(what);
+    else
+        ReportSkinFailure("Skin image: " + what);
 }
 
 TdxSkinImage::~TdxSkinImage() = default;
@@ -622,8 +648,21 @@ void TdxSkinElement::GetPath(AnsiString& path) const {
 }
 
 bool TdxSkinElement::HasAlpha() {
+    if (PictureFailed()) return false;
     if (Image().IsEmpty()) return alpha_ < 255;
     return image_->Texture().UsesAlpha();
+}
+
+void TdxSkinElement::ReportFailure(const AnsiString& what) noexcept {
+    if (failureReported_) return;
+    failureReported_ = true;
+    try {
+        AnsiString path;
+        GetPath(path);
+        ReportSkinFailure("Skin element " + path + Name + ": " + what);
+    } catch (...) {
+        // Out of memory for the text: nothing to tell it with.
+    }
 }
 
 void TdxSkinElement::SetAlpha(uint8_t value) {

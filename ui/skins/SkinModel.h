@@ -21,6 +21,7 @@
 // or when the content is built (IdxSkinContentListener). Clear and a new pack drop a content never
 // built.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -75,6 +76,17 @@ extern const AnsiString sdxSkinOldVersion;
 
 // The next value of the process-wide element stamp counter.
 uint64_t NextSkinElementStamp();
+
+// Where a skin tells that it cannot draw an element as its pack gives it: a picture that fails to
+// decode at its first use (the element then draws as a missing one), or a paint that failed.
+// Paints of elements, glyphs and borders raise nothing, since the window that paints them would
+// fail at every paint and an error cannot unwind through the system's frames: this is the one
+// sign, given once per element, naming it by its path. Returns the previous hook; an empty hook
+// restores the default, a line to the debugger's output (OutputDebugString).
+using TdxSkinFailureHook = std::function<void(const AnsiString& text)>;
+TdxSkinFailureHook SetSkinFailureHook(TdxSkinFailureHook hook);
+// Hands text to the hook; never raises.
+void ReportSkinFailure(const AnsiString& text) noexcept;
 
 class TdxSkin;
 class TdxSkinCanvas;
@@ -436,6 +448,11 @@ public:
     TcxRect& Margins() { return *margins_; }
     void SetMargins(TcxRect* value) { margins_->Assign(value); }
     TdxPNGImage& Texture() { return *texture_; }
+    // Whether the picture failed to decode, decoding it now when no use has yet.
+    bool PictureFailed() {
+        texture_->Image();
+        return texture_->DecodeFailed();
+    }
     const TSize& FrameSize() {
         CheckInfo();
         return frameSize_;
@@ -455,6 +472,8 @@ public:
 
 private:
     TdxSkinElement* SkinElement() const { return Owner; }
+    // The texture's change: a new picture, or one that failed to decode.
+    void TextureChanged();
 
     TdxSkinGradientMode gradient_ = gmHorizontal;
     TColor gradientBeginColor_ = clNone;
@@ -492,7 +511,13 @@ public:
     TdxSkinControlGroup* GetGroup() const;
     void GetPath(AnsiString& path) const;
     TSize GetImageSize() { return Image().FrameSize(); }
+    // False too for an element whose picture failed to decode: it draws the opaque missing look.
     bool HasAlpha();
+    // Whether the image's or the glyph's picture failed to decode (decoded now when no use has
+    // yet); such an element draws as SkinEmptyElement does, in place of a missing one.
+    bool PictureFailed() { return Image().PictureFailed() || (glyph_ && glyph_->PictureFailed()); }
+    // Tells what failed through the skin's failure hook, naming the element; the first time only.
+    void ReportFailure(const AnsiString& what) noexcept;
     virtual void DrawEx(TdxSkinCanvas* canvas, const TRect& r, int imageIndex, TdxSkinElementState state);
     virtual void DrawColor(TdxSkinCanvas* canvas, const TRect& r);
     void Changed() override;
@@ -572,9 +597,13 @@ private:
     std::unique_ptr<TdxSkinImage> image_;
     int imageCount_ = 1;
     bool isColorAssigned_ = false;
+    bool failureReported_ = false;
     TdxSkinInlinePart<TcxSize> minSize_;
     TColor textColor_ = clDefault;
 };
+
+// The look of a missing element, in r of dc: white, framed one pixel wide in red.
+void DrawMissingSkinElement(HDC dc, const TRect& r);
 
 // Stands in for a missing element; the control painters draw it then.
 class TdxSkinEmptyElement : public TdxSkinElement {

@@ -1,6 +1,7 @@
 // The launcher's look as users see it: the skin-library file of the working folder styles the
 // status window and the message dialogs; without it, or with its entry damaged, the start ends
-// with the error report before any update check.
+// with the error report before any update check. A picture of the entry that its read lets
+// through but that cannot be decoded shows as a missing element, and the start goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "launcher/service/ServiceTestSupport.h"
 #include "platform/core/Streams.h"
 #include "ui/core/GdiPlusClasses.h"
+#include "ui/skins/DamagedPictures.h"
 
 using namespace launcher_test;
 using namespace launcher_data_test;
@@ -182,6 +184,16 @@ TEST_F(SkinnedRun, TheWorkingFoldersSkinFileDecidesTheLook) {
     withoutDadav.Packs.pop_back();
     SkinLibraryFile damaged = library;
     damaged.Packs[2] = damaged.Packs[2].substr(0, damaged.Packs[2].size() / 2);
+    // DadavAzodo's face picture damaged each way, every CRC right.
+    std::vector<std::string> damagedFace;
+    for (const damaged_png::TDamage& damage : damaged_png::kDamages) {
+        SkinLibraryFile file = library;
+        const size_t png = damaged_png::ElementPicture(file.Packs[2], "FormContent");
+        ASSERT_NE(png, std::string::npos);
+        damage.Apply(file.Packs[2], png);
+        damagedFace.push_back(file.Bytes());
+    }
+    const COLORREF missing = RGB(255, 255, 255); // the missing element's face
 
     const COLORREF dadav = FormContent("DadavAzodo"), seed = FormContent("Office2007Black");
     const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
@@ -203,6 +215,8 @@ TEST_F(SkinnedRun, TheWorkingFoldersSkinFileDecidesTheLook) {
         {"a folder without the file", false, nullptr, held, ErrorReport, 0},
         {"a file without DadavAzodo", false, &bytesWithout, held, Completes, seed},
         {"a damaged DadavAzodo entry", false, &bytesDamaged, held, ErrorReport, 0},
+        {"DadavAzodo's face picture scrambled", false, &damagedFace[0], held, Completes, missing},
+        {"DadavAzodo's face picture 60,000 pixels square", false, &damagedFace[1], held, Completes, missing},
         {"the run folder, the request refused", true, &generated, refused, Refused, dadav},
     };
     int n = 0;

@@ -583,22 +583,6 @@ TEST(SkinPacks, PacksHoldTheValuesTheSkinInfoReads) {
 // Packs read from a program's resource: images are made on first use from views of the resource,
 // which hold the module while they live; a damaged picture there fails at the read all the same.
 namespace {
-// A copy of this program with the packs added as "DXSKINS" resources, loaded as a module.
-HMODULE ModuleWithPacks(const std::vector<std::pair<std::string, std::string>>& packs, std::string& path) {
-    char self[MAX_PATH], temp[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    GetTempPathA(MAX_PATH, temp);
-    path = std::string(temp) + "vz-skin-packs-" + std::to_string(GetCurrentProcessId()) + ".exe";
-    if (!CopyFileA(self, path.c_str(), FALSE)) return nullptr;
-    HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
-    if (!update) return nullptr;
-    for (auto& [name, bytes] : packs)
-        UpdateResourceA(update, "DXSKINS", name.c_str(), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                        const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-    if (!EndUpdateResourceA(update, FALSE)) return nullptr;
-    return LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
-}
-
 std::vector<DWORD> Rendered(TdxSkinElement& element) {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), 20, -12, 1, 32, BI_RGB, 0, 0, 0, 0, 0};

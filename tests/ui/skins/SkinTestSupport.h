@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Streams.h"
@@ -173,6 +174,24 @@ inline std::unique_ptr<TMemoryStream> StreamOf(const std::string& bytes) {
 
 inline std::string BytesOf(TMemoryStream& stream) {
     return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+// A copy of this program with the packs added as "DXSKINS" resources, loaded as a module; path
+// names the copy, for the caller to delete once the module is freed.
+inline HMODULE ModuleWithPacks(const std::vector<std::pair<std::string, std::string>>& packs,
+                               std::string& path) {
+    char self[MAX_PATH], temp[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    GetTempPathA(MAX_PATH, temp);
+    path = std::string(temp) + "vz-skin-packs-" + std::to_string(GetCurrentProcessId()) + ".exe";
+    if (!CopyFileA(self, path.c_str(), FALSE)) return nullptr;
+    HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
+    if (!update) return nullptr;
+    for (auto& [name, bytes] : packs)
+        UpdateResourceA(update, "DXSKINS", name.c_str(), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                        const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    if (!EndUpdateResourceA(update, FALSE)) return nullptr;
+    return LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
 }
 
 // Counts notifications, writing each into a shared log.
