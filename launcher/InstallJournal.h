@@ -56,6 +56,8 @@ bool MoveInstallFile(const AnsiString& from, const AnsiString& to, bool replace 
 bool DeleteInstallFile(const AnsiString& fileName);
 
 // Called by the installers at each instant between two of their file steps, with its name; a
-// test sets a seam there to end the step as a kill would. Nothing runs when none is set.
+// test sets a seam there to end the step as a kill would, and the launcher's test build
+// (tests/launcher/hold/InstallHold.cpp) to hold there until a test kills it. Nothing runs when
+// none is set, and nothing in Vendrol.exe sets one.
 void InstallInstant(const char* name);
 void SetInstallInstantSeam(std::function<void(const char*)> seam);

@@ -14,9 +14,10 @@
 namespace launcher_test {
 
 // Starts the launcher of folder with its own temporary folder, in the working folder given (its
-// own folder when none); false when it did not start.
+// own folder when none), with the environment entries given ("NAME=value") added; false when it
+// did not start.
 inline bool StartLauncher(const std::string& folder, const std::string& temp, PROCESS_INFORMATION& pi,
-                          const std::string& workingFolder = "") {
+                          const std::string& workingFolder = "", const std::vector<std::string>& extra = {}) {
     // The environment with TMP and TEMP replaced.
     std::string block;
     for (const char* env = GetEnvironmentStringsA(); *env; env += strlen(env) + 1) {
@@ -24,6 +25,8 @@ inline bool StartLauncher(const std::string& folder, const std::string& temp, PR
         if (_strnicmp(env, "TMP=", 4) == 0 || _strnicmp(env, "TEMP=", 5) == 0) continue;
         block += entry + '\0';
     }
+    for (const std::string& entry : extra)
+        block += entry + '\0';
     block += "TMP=" + temp + '\0' + "TEMP=" + temp + '\0' + '\0';
     STARTUPINFOA si{};
     si.cb = sizeof(si);

@@ -206,51 +206,60 @@ protected:
     }
     void ClearLog() { DeleteFileA((app + "\\ErrorLog.txt").c_str()); }
 
-    // Starts the launcher and kills it (TerminateProcess: SIGKILL under Wine) the moment marker
-    // appears. True when the kill came while the install journal was still there: mid-install.
-    bool KillWhenSeen(const std::string& marker) {
+    // Starts the launcher's test build held at the named install instant (see
+    // tests/launcher/hold/InstallHold.cpp) and kills it (TerminateProcess: SIGKILL under Wine)
+    // once it holds there: the kill lands on that instant on every run. The product comes back
+    // for the starts that follow.
+    void KillAt(const std::string& instant) {
+        ASSERT_TRUE(CopyFileA(WinPath(VZ_VENDROL_HOLD_EXE).c_str(), (app + "\\Vendrol.exe").c_str(), FALSE));
+        static int holds = 0;
+        const std::string name =
+            "VendrolHold." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++holds);
+        HANDLE held = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+        ASSERT_NE(nullptr, held);
         PROCESS_INFORMATION pi;
-        if (!StartLauncher(app, temp, pi)) return false;
-        bool killed = false;
-        const DWORD start = GetTickCount();
-        while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT && GetTickCount() - start < 90000) {
-            if (GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
-                killed = TerminateProcess(pi.hProcess, 9);
-                break;
-            }
+        DWORD reached = WAIT_FAILED;
+        if (StartLauncher(app, temp, pi, "",
+                          {"VZ_INSTALL_HOLD=" + instant, "VZ_INSTALL_HOLD_EVENT=" + name})) {
+            // The bound only turns a launcher that never gets there into a failure.
+            HANDLE either[] = {held, pi.hProcess};
+            reached = WaitForMultipleObjects(2, either, FALSE, 120000);
+            TerminateProcess(pi.hProcess, 9);
+            WaitForSingleObject(pi.hProcess, INFINITE);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
         }
-        if (!killed) TerminateProcess(pi.hProcess, 99);
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        return killed && Exists(app + "\\" + JournalFileName);
+        CloseHandle(held);
+        ASSERT_TRUE(CopyFileA(WinPath(VZ_VENDROL_EXE).c_str(), (app + "\\Vendrol.exe").c_str(), FALSE))
+            << GetLastError();
+        ASSERT_EQ(WAIT_OBJECT_0, reached)
+            << (reached == WAIT_OBJECT_0 + 1 ? "the launcher ended before " : "the launcher never reached ")
+            << instant;
     }
 
-    // Kills the launcher mid-install (a few tries, from a fresh start each, until the kill lands
-    // inside the install), then a good start: the settling puts the old files back, the module
-    // is installed again and the main application starts.
-    void KillThenGoodStart(const std::string& scenario, const std::string& marker,
-                           const std::function<void()>& earlierInstall, const std::string& logNeedle) {
-        bool cut = false;
-        for (int attempt = 0; attempt < 5 && !cut; ++attempt) {
-            DeleteFileA((app + "\\VazEvor.mdb-journal").c_str());
-            Install();
-            earlierInstall();
-            DeleteFileA((app + "\\Pemblix.started.txt").c_str());
-            ClearLog();
-            Serve(scenario);
-            cut = KillWhenSeen(marker);
-        }
-        ASSERT_TRUE(cut) << "no kill landed inside the install";
+    // Kills the launcher at the named install instant, checks what the kill left (atTheKill),
+    // then a good start: the settling puts the old files back and logs logLine, the module is
+    // installed again and the main application starts.
+    void KillThenGoodStart(const std::string& scenario, const std::string& instant,
+                           const std::function<void()>& earlierInstall,
+                           const std::function<void()>& atTheKill, const std::string& logLine) {
+        earlierInstall();
+        DeleteFileA((app + "\\Pemblix.started.txt").c_str());
+        ClearLog();
+        Serve(scenario);
+        ASSERT_NO_FATAL_FAILURE(KillAt(instant));
+        ASSERT_TRUE(Exists(app + "\\" + JournalFileName)) << "the kill came outside the install";
         EXPECT_EQ(0u, Starts(app));
+        atTheKill();
 
         DWORD code = 1;
         const std::vector<std::string> boxes = RunLauncher(app, temp, &code);
         EXPECT_EQ(0u, code);
         EXPECT_TRUE(boxes.empty()) << boxes[0];
         EXPECT_EQ(1u, Starts(app));
+        // The settling's line, whole to its end.
         const std::string log = ReadFile(app + "\\ErrorLog.txt");
-        EXPECT_NE(std::string::npos, log.find(logNeedle)) << log;
+        EXPECT_NE(std::string::npos, log.find(logLine + "\r\n")) << log;
         for (const auto& [name, bytes] : Files())
             EXPECT_EQ(std::string::npos, name.find(".vz")) << name;
     }
@@ -347,33 +356,62 @@ TEST_F(UpdateRun, LockedApplicationFile) {
         {"无效的应用程序包."}, true, "");
 }
 
-// A kill while a large module's files are renamed in: some targets new, some aside.
+// A kill half way through renaming a large module's files in: the first half new with their
+// old files aside, the rest old with their new files staged beside them.
 TEST_F(UpdateRun, AKillDuringALargeReplace) {
     const int count = 300; // the files of app-large.zip
+    const int replaced = 150;
     auto name = [](int i) {
         char text[32];
         snprintf(text, sizeof text, "VzBig%03d.dat", i);
         return std::string(text);
     };
+    auto old = [&](int i) { return "version 1.0.1 of " + name(i); };
+    auto isNew = [](const std::string& bytes, int i) {
+        return bytes.find("big" + std::to_string(i) + " ") == 0;
+    };
+    std::string restored;
+    for (int i = 0; i < replaced; ++i)
+        restored += (i ? ", " : "") + name(i);
     KillThenGoodStart(
         Scenario(With("1001", "{\"file\": \"app-large.zip\"}"), {"1001"}),
-        app + "\\" + name(0) + BackupSuffix,
+        "moved in#" + std::to_string(replaced),
         [&] {
             for (int i = 0; i < count; ++i)
-                WriteFile(app + "\\" + name(i), "version 1.0.1 of " + name(i));
+                WriteFile(app + "\\" + name(i), old(i));
         },
-        "更新[主程序]未完成,已恢复原文件: " + name(0));
+        [&] {
+            for (int i = 0; i < count; ++i) {
+                const std::string target = app + "\\" + name(i);
+                if (i < replaced) {
+                    EXPECT_TRUE(isNew(ReadFile(target), i)) << name(i);
+                    EXPECT_EQ(old(i), ReadFile(target + BackupSuffix)) << name(i);
+                    EXPECT_FALSE(Exists(target + StagedSuffix)) << name(i);
+                } else {
+                    EXPECT_EQ(old(i), ReadFile(target)) << name(i);
+                    EXPECT_TRUE(isNew(ReadFile(target + StagedSuffix), i)) << name(i);
+                    EXPECT_FALSE(Exists(target + BackupSuffix)) << name(i);
+                }
+            }
+        },
+        "更新[主程序]未完成,已恢复原文件: " + restored);
     EXPECT_EQ(
         (Rows{{"SYSTEM", "AppVer", "1.0.2"}, {"SYSTEM", "DatabaseVer", "1.0"}, {"SYSTEM", "SQLVer", "5"}}),
         Versions());
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(0u, ReadFile(app + "\\" + name(i)).find("big" + std::to_string(i) + " ")) << name(i);
+        EXPECT_TRUE(isNew(ReadFile(app + "\\" + name(i)), i)) << name(i);
 }
 
-// A kill in the database swap, with "VazEvor.mdb" moved aside.
+// A kill in the database swap, with "VazEvor.mdb" moved aside and the new one staged beside it.
 TEST_F(UpdateRun, AKillDuringTheDatabaseSwap) {
+    const std::string database = app + "\\VazEvor.mdb";
     KillThenGoodStart(
-        Scenario(GoodPackages, {"9001"}), app + "\\VazEvor.mdb" + BackupSuffix, [] {},
+        Scenario(GoodPackages, {"9001"}), "moved aside", [] {},
+        [&] {
+            EXPECT_FALSE(Exists(database));
+            EXPECT_TRUE(Exists(database + BackupSuffix));
+            EXPECT_TRUE(Exists(database + StagedSuffix));
+        },
         "更新[数据库]未完成,已恢复原文件: VazEvor.mdb");
     EXPECT_EQ((Rows{{"SYSTEM", "AppVer", "1.0.1"},
                     {"SYSTEM", "DatabaseVer", "2.0"},
