@@ -31,6 +31,11 @@ int Extent(int from, int to) {
     return std::max(0, to - from);
 }
 
+// Whether the child is still among the children (a handler of its move may free it or move it).
+bool Holds(const std::vector<TControl*>& children, TControl* child) {
+    return std::find(children.begin(), children.end(), child) != children.end();
+}
+
 // The new place of one side pair (left/right or top/bottom) of an anchored child.
 void AnchorAxis(bool nearSide, bool farSide, int origin, int originExtent, int extent, int originParent,
                 int parent, int& position, int& size) {
@@ -125,16 +130,14 @@ void TWinControl::EnableAlign() {
 }
 
 bool TWinControl::LayoutMove(TControl* child, const TRect& place) {
-    auto alive = [this, child] { return std::find(controls_.begin(), controls_.end(), child) != controls_.end(); };
     child->anchorMove_ = true;
     try {
         child->SetBounds(place.left, place.top, place.right - place.left, place.bottom - place.top);
     } catch (...) {
-        if (alive()) child->anchorMove_ = false;
+        if (Holds(controls_, child)) child->anchorMove_ = false;
         throw;
     }
-    // A handler of the move may have freed the child or taken it elsewhere.
-    if (!alive()) return false;
+    if (!Holds(controls_, child)) return false;
     child->anchorMove_ = false;
     return true;
 }
@@ -192,17 +195,14 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
     (void)control;
     // Handlers of the children's moves may add or remove children: the layout walks a copy.
     const std::vector<TControl*> children(controls_);
-    auto alive = [this](TControl* child) {
-        return std::find(controls_.begin(), controls_.end(), child) != controls_.end();
-    };
     for (TAlign side : {alTop, alBottom, alLeft, alRight, alClient})
         for (TControl* child : children)
-            if (alive(child) && child->align_ == side && child->visible_ && !PlacesChild(child))
+            if (Holds(controls_, child) && child->align_ == side && child->visible_ && !PlacesChild(child))
                 PlaceAligned(child, rect);
     const TRect client = GetClientRect();
     const TSize size{client.right - client.left, client.bottom - client.top};
     for (TControl* child : children) {
-        if (!alive(child) || child->align_ != alNone || child->anchors_ == TAnchors{akLeft, akTop} ||
+        if (!Holds(controls_, child) || child->align_ != alNone || child->anchors_ == TAnchors{akLeft, akTop} ||
             PlacesChild(child))
             continue;
         LayoutMove(child, child->AnchoredBounds(size));
