@@ -130,7 +130,9 @@ TEST_F(EditListBoxTest, ItemCountIsReachedByEmptyItemsOrCuttingTheLast) {
         list->SetItemCount(row.count);
         EXPECT_EQ(list->Items().Count(), row.want) << row.count;
         EXPECT_EQ(SendMessageA(list->Handle(), LB_GETCOUNT, 0, 0), row.want) << row.count;
-        if (row.last) EXPECT_EQ(list->Items()[row.want - 1], row.last) << row.count;
+        if (row.last) {
+            EXPECT_EQ(list->Items()[row.want - 1], row.last) << row.count;
+        }
     }
 }
 

@@ -293,6 +293,8 @@ TEST_F(ProgressBarWindow, TheHintShowsWhileTheFormOrTheBarItselfSaysSo) {
         hint.CursorPos = TPoint{bar->Width() / 2, bar->Height() / 2};
         const LRESULT refused = bar->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&hint));
         EXPECT_EQ(refused == 0, c.shown);
-        if (c.shown) EXPECT_EQ(hint.HintStr, "Progress");
+        if (c.shown) {
+            EXPECT_EQ(hint.HintStr, "Progress");
+        }
     }
 }

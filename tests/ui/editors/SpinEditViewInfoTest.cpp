@@ -175,8 +175,9 @@ TEST_F(SpinEditSkin, SkinnedButtonsTakeTheSkinsWidthsAndSpinKinds) {
         EXPECT_EQ(data.HorzButtonWidth, w);
         EXPECT_EQ(data.FastButtonWidth, wf);
         EXPECT_EQ(layout.Button(spbFastIncrement).right - layout.Button(spbFastIncrement).left, wf);
-        if (c.position != sbpVert)
+        if (c.position != sbpVert) {
             EXPECT_EQ(layout.Button(spbIncrement).right - layout.Button(spbIncrement).left, w);
+        }
         TSpinProbePainter::Instance().painted.clear();
         layout.Paint();
         EXPECT_EQ(TSpinProbePainter::Instance().painted, c.kinds);

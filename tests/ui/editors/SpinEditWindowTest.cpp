@@ -392,7 +392,9 @@ TEST_F(SpinEditWindowTest, TheValueIsStoredWhenNotZero) {
         TReader reader(&stream);
         reader.ReadRootComponent(other.get());
         EXPECT_EQ(VarToStr(other->Value()), c.text);
-        if (c.type == vtFloat) EXPECT_EQ(other->Value().AsDouble(), c.value.AsDouble());
+        if (c.type == vtFloat) {
+            EXPECT_EQ(other->Value().AsDouble(), c.value.AsDouble());
+        }
     }
     // 0 is not written: what the reader holds stays.
     edit->SetValue(Variant(0));

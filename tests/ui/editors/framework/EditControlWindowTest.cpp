@@ -1211,7 +1211,9 @@ TEST_F(EditControlTest, ASkinnedEditorShowsTheSkinsBackgroundUnlessItsColourIsAs
         edit->RefreshAtPoint(TPoint{-1, -1}, 0, TShiftState{}, false);
         surface.Clear(Backdrop);
         SendMessageA(edit->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(surface.DC()), 0);
-        if (c.unlikeUnskinned) EXPECT_FALSE(surface.AllOf(client, skin));
+        if (c.unlikeUnskinned) {
+            EXPECT_FALSE(surface.AllOf(client, skin));
+        }
         edit.reset();
     }
 }
