@@ -121,6 +121,11 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width_ = width;
     height_ = height;
     BoundsChanged(old);
+    if (!anchorMove_) UpdateAnchorRules();
+    // A window tells its children of a new size through WM_SIZE; without one they hear it here.
+    if (auto* windowed = dynamic_cast<TWinControl*>(this);
+        windowed && !windowed->HandleAllocated() && (old.right - old.left != width || old.bottom - old.top != height))
+        windowed->Realign();
     if (parent_) parent_->Realign(this);
 }
 
@@ -193,16 +198,6 @@ void TControl::ChangeScale(int multiplier, int divider) {
             windowed->Controls(i)->ChangeScale(multiplier, divider);
 }
 
-void TControl::SetAlign(TAlign value) {
-    if (value == align_) return;
-    align_ = value;
-    RequestAlign();
-}
-
-void TControl::RequestAlign() {
-    if (parent_) parent_->Realign(this);
-}
-
 TRect TControl::GetClientRect() {
     return ClientRect();
 }
@@ -220,6 +215,8 @@ void TControl::SetVisible(bool value) {
     visible_ = value;
     if (value) Invalidate();
     Perform(CM_VISIBLECHANGED, value, 0);
+    // An aligned control shown or hidden gives its side back or takes it.
+    if (parent_ && align_ != alNone) parent_->Realign(this);
 }
 
 void TControl::SetEnabled(bool value) {
@@ -250,6 +247,21 @@ void TControl::SetParentCtl3D(bool value) {
         ctl3D_ = parent_->Ctl3D();
         Perform(CM_CTL3DCHANGED, 0, 0);
     }
+}
+
+bool TControl::ShowHint() const {
+    return parentShowHint_ && parent_ ? parent_->ShowHint() : showHint_;
+}
+
+void TControl::SetShowHint(bool value) {
+    showHint_ = value;
+    parentShowHint_ = false;
+}
+
+void TControl::SetParentShowHint(bool value) {
+    if (value == parentShowHint_) return;
+    if (!value) showHint_ = ShowHint();
+    parentShowHint_ = value;
 }
 
 void TControl::SetCaption(const AnsiString& value) {
@@ -434,12 +446,16 @@ void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     if (auto* windowed = dynamic_cast<TWinControl*>(control)) tabList_.push_back(windowed);
     control->parent_ = this;
+    control->UpdateAnchorRules();
+    if (control->align_ != alNone && control->visible_) Realign(control);
 }
 
 void TWinControl::RemoveControl(TControl* control) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
     tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), control), tabList_.end());
     control->parent_ = nullptr;
+    // The side an aligned child held goes to the others (not while this control goes itself).
+    if (control->align_ != alNone && control->visible_ && !HasState(csDestroying)) Realign();
 }
 
 int TWinControl::TabOrder() const {
@@ -507,12 +523,6 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, 
             return candidate;
     }
     return nullptr;
-}
-
-void TWinControl::Realign(TControl* control) {
-    TRect rect = GetClientRect();
-    AdjustClientRect(rect);
-    AlignControls(control, rect);
 }
 
 HWND TWinControl::CreateWindowHandle(DWORD style, DWORD exStyle, HWND owner, const TRect& bounds,
@@ -906,6 +916,7 @@ void TCustomControl::SetVisible(bool value) {
     if (handle_) ShowWindow(handle_, value ? SW_SHOWNA : SW_HIDE);
     Perform(CM_VISIBLECHANGED, value, 0);
     if (handle_) Perform(CM_SHOWINGCHANGED, 0, 0);
+    if (Parent() && align_ != alNone) Parent()->Realign(this);
 }
 
 void TCustomControl::PaintWindow(HDC dc) {
@@ -1074,6 +1085,10 @@ int TForm::ClientHeight() const {
     return height_ - dy;
 }
 
+TRect TForm::GetClientRect() {
+    return handle_ ? TWinControl::GetClientRect() : TRect{0, 0, ClientWidth(), ClientHeight()};
+}
+
 void TForm::SetClientWidth(int value) {
     designedClient_.cx = value;
     SetWidth(width_ + value - ClientWidth());
@@ -1186,7 +1201,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam) Perform(WM_ERASEBKGND, wParam, 0);
         return TWinControl::WndProc(message, wParam, lParam);
     case WM_CLOSE:
-        if (modal_) {
+        if (formState_.Contains(fsModal)) {
             ModalResult = mrCancel;
             return 0;
         }
@@ -1202,7 +1217,7 @@ void TForm::PaintWindow(HDC dc) {
 }
 
 void TForm::Close() {
-    if (modal_)
+    if (formState_.Contains(fsModal))
         ModalResult = mrCancel;
     else if (CloseQuery())
         Hide();
@@ -1233,7 +1248,7 @@ BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
 } // namespace
 
 int TForm::ShowModal() {
-    if (modal_ || Visible()) throw EInvalidOperation("Cannot make a visible window modal");
+    if (formState_.Contains(fsModal) || Visible()) throw EInvalidOperation("Cannot make a visible window modal");
     // Every other enabled top-level window of the thread waits until the form ends.
     std::vector<HWND> disabled;
     EnumThreadWindows(GetCurrentThreadId(), &CollectEnabledWindow, reinterpret_cast<LPARAM>(&disabled));
@@ -1241,7 +1256,7 @@ int TForm::ShowModal() {
     for (HWND other : disabled)
         if (other != window) EnableWindow(other, FALSE);
     ModalResult = mrNone;
-    modal_ = true;
+    formState_.Include(fsModal);
     Show();
     MSG msg;
     while (ModalResult == mrNone && handle_ == window && IsWindow(window)) {
@@ -1255,10 +1270,18 @@ int TForm::ShowModal() {
             DispatchMessageA(&msg);
         }
     }
-    modal_ = false;
     for (HWND other : disabled)
         if (other != window && IsWindow(other)) EnableWindow(other, TRUE);
-    if (handle_ == window) Hide();
+    // Still modal while it hides: a control losing the focus now sees a modal form closing.
+    if (handle_ == window) {
+        try {
+            Hide();
+        } catch (...) {
+            formState_.Exclude(fsModal);
+            throw;
+        }
+    }
+    formState_.Exclude(fsModal);
     if (ModalResult == mrNone) ModalResult = mrCancel;
     return ModalResult;
 }
@@ -1864,6 +1887,10 @@ TCursor TDragControlObject::GetDragCursor(bool accepted, int, int) {
     return accepted ? Control->DragCursor : -13;
 }
 
+TCursor TDragDockObject::GetDragCursor(bool, int, int) {
+    return crArrow;
+}
+
 TDragObject* DragObject() {
     return drag.object;
 }
@@ -1881,6 +1908,14 @@ void TControl::DoEndDrag(TObject* target, int x, int y) {
     if (OnEndDrag) OnEndDrag(this, target, x, y);
 }
 
+void TControl::DoStartDock(TDragDockObject*& dragObject) {
+    if (OnStartDock) OnStartDock(this, dragObject);
+}
+
+void TControl::DoEndDock(TObject* target, int x, int y) {
+    if (OnEndDock) OnEndDock(this, target, x, y);
+}
+
 void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
     accept = static_cast<bool>(OnDragOver);
     if (OnDragOver) OnDragOver(this, source, x, y, state, accept);
@@ -1893,7 +1928,8 @@ void TControl::DragDrop(TObject* source, int x, int y) {
 void DragTo(TPoint screen) {
     if (!drag.object) return;
     drag.object->DragPos = screen;
-    TControl* target = ControlAtPoint(screen);
+    // A dock drag looks for docking sites, and no control is one.
+    TControl* target = dynamic_cast<TDragDockObject*>(drag.object) ? nullptr : ControlAtPoint(screen);
     TObject* source = drag.object;
     if (target != drag.target) {
         if (drag.target) {
@@ -1936,10 +1972,14 @@ void FinishDrag(bool drop) {
     if (auto* windowed = dynamic_cast<TWinControl*>(source); windowed && windowed->MouseCapture())
         ReleaseCapture();
     TPoint p = target ? target->ScreenToClient(screen) : TPoint{0, 0};
+    const bool dock = dynamic_cast<TDragDockObject*>(object.get()) != nullptr;
     auto end = [&] {
         if (target) target->DragDrop(object.get(), p.x, p.y);
         object->Finished(target, p.x, p.y, target != nullptr);
-        source->DoEndDrag(target, p.x, p.y);
+        if (dock)
+            source->DoEndDock(target, p.x, p.y);
+        else
+            source->DoEndDrag(target, p.x, p.y);
     };
     try {
         end();
@@ -1984,18 +2024,25 @@ void TControl::BeginDrag(bool immediate, int threshold) {
         }
     }
     TDragObject* object = nullptr;
-    if (!DoStartDrag(object)) {
-        delete object;
-        if (GetCapture() == window) ReleaseCapture();
-        return;
+    if (dragKind_ == dkDock) {
+        TDragDockObject* dockObject = nullptr;
+        DoStartDock(dockObject);
+        object = dockObject ? dockObject : new TDragDockObject(this);
+    } else {
+        if (!DoStartDrag(object)) {
+            delete object;
+            if (GetCapture() == window) ReleaseCapture();
+            return;
+        }
+        if (!object) object = new TDragControlObject(this);
     }
-    if (!object) object = new TDragControlObject(this);
     drag.source = this;
     drag.object = object;
     POINT at;
     GetCursorPos(&at);
     SetCapture(window);
-    StartDragImage(this, at);
+    // A dock drag shows no drag images.
+    if (dragKind_ != dkDock) StartDragImage(this, at);
     DragTo(at);
     // The drag's own loop: moves follow the mouse; the release drops; Esc, WM_CANCELMODE and a
     // lost capture cancel.

@@ -24,13 +24,19 @@ enum TPosition {
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
-// The side of its parent a control asks to be aligned to. The parent does not place aligned
-// children in this layer: controls that size themselves read it.
+// The side of its parent a control is aligned to: the parent places it there (platform/forms/Layout).
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// The sides of its parent's client area whose distances a control without alignment keeps as the
+// parent is resized.
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSmallSet<TAnchorKind>;
+// What a drag of a control is: a drag to a target, or a dock drag (platform drag and drop).
+enum TDragKind { dkDrag, dkDock };
 
 class TWinControl;
 class TForm;
 class TDragObject;
+class TDragDockObject;
 class TDragImageList;
 
 // csPaintCopy: the control is being painted into another control's canvas (a copy of its
@@ -233,8 +239,12 @@ public:
     // The hint: the text before the first "|" is shown, while ShowHint.
     const AnsiString& Hint() const { return hint_; }
     void SetHint(const AnsiString& value) { hint_ = value; }
-    bool ShowHint() const { return showHint_; }
-    void SetShowHint(bool value) { showHint_ = value; }
+    // While ParentShowHint (the default) ShowHint is the parent's; setting ShowHint ends that.
+    bool ShowHint() const;
+    void SetShowHint(bool value);
+    bool ParentShowHint() const { return parentShowHint_; }
+    // Turned off, the control keeps the ShowHint it had from its parent.
+    void SetParentShowHint(bool value);
 
     // The control's font; while ParentFont it follows the parent's font.
     TFont& Font() { return font_; }
@@ -266,8 +276,14 @@ public:
     // Scales bounds (and the font unless it follows the parent) by multiplier / divider.
     virtual void ChangeScale(int multiplier, int divider);
 
+    // Layout (platform/forms/Layout.cpp): the parent places an aligned control on its side; a
+    // control without alignment keeps its distances to the sides in Anchors ([akLeft, akTop], the
+    // default, leaves it where it is put). Bounds set other than by the layout, a new parent and
+    // new anchors take the control's place at that moment as the one the anchors keep.
     TAlign Align() const { return align_; }
     void SetAlign(TAlign value);
+    TAnchors Anchors() const { return anchors_; }
+    void SetAnchors(TAnchors value);
 
     // Actions aimed at the control: true when it executed (or updated) the action. Nothing here
     // handles one.
@@ -284,6 +300,11 @@ public:
     TDragMode DragMode() const { return dragMode_; }
     void SetDragMode(TDragMode value) { dragMode_ = value; }
     TCursor DragCursor = DefaultDragCursor;
+    // dkDock makes every drag of the control a dock drag: OnStartDock and OnEndDock in place of
+    // OnStartDrag and OnEndDrag. No control is a docking site here, so a dock drag ends on no
+    // target and leaves the control where it is.
+    TDragKind DragKind() const { return dragKind_; }
+    void SetDragKind(TDragKind value) { dragKind_ = value; }
     // Starts a drag of this control: at once, or (threshold >= 0) once the mouse moved that far.
     void BeginDrag(bool immediate, int threshold = -1);
     bool Dragging() const;
@@ -303,6 +324,8 @@ public:
     TDragDropEvent OnDragDrop;
     TEndDragEvent OnEndDrag;
     std::function<void(TObject* Sender, TDragObject*& dragObject)> OnStartDrag;
+    std::function<void(TObject* Sender, TDragDockObject*& dragObject)> OnStartDock;
+    TEndDragEvent OnEndDock;
 
 protected:
     static constexpr TCursor DefaultDragCursor = -12;
@@ -330,6 +353,9 @@ protected:
     // Makes the drag object (nullptr: the platform's); false cancels the drag.
     virtual bool DoStartDrag(TDragObject*& dragObject);
     virtual void DoEndDrag(TObject* target, int x, int y);
+    // Makes the dock drag object (nullptr: the platform's).
+    virtual void DoStartDock(TDragDockObject*& dragObject);
+    virtual void DoEndDock(TObject* target, int x, int y);
 
     int left_ = 0;
     int top_ = 0;
@@ -344,11 +370,23 @@ protected:
     TColor color_ = clBtnFace;
     TCursor cursor_ = crDefault;
     TDragMode dragMode_ = dmManual;
+    TDragKind dragKind_ = dkDrag;
     TAlign align_ = alNone;
+    TAnchors anchors_{akLeft, akTop};
 
 private:
+    // Records the place the anchors keep: the bounds now and the parent's client size now.
+    void UpdateAnchorRules();
+    // Where the layout puts the control (without alignment) in a parent client area of that size.
+    TRect AnchoredBounds(TSize parentSize) const;
+    TRect anchorOrigin_{};
+    TSize anchorParentSize_{};
+    // Set while the parent's layout moves the control: the anchors' place stays.
+    bool anchorMove_ = false;
+
     AnsiString hint_;
     bool showHint_ = false;
+    bool parentShowHint_ = true;
     friend class TWinControl;
     friend class TDragObject;
     friend void DragTo(TPoint screenPoint);
@@ -412,14 +450,20 @@ public:
     // child when checkParent; nullptr when there is none.
     TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent);
     // Places the children inside rect; control is the child whose bounds changed (nullptr: all).
-    // There is no automatic alignment in this layer: the base leaves the children where they are.
-    virtual void AlignControls(TControl* control, TRect& rect) { (void)control, (void)rect; }
+    // The base is the platform's layout (platform/forms/Layout.cpp): aligned children on their
+    // sides of rect, anchored ones by their distances to the client area's sides.
+    virtual void AlignControls(TControl* control, TRect& rect);
     // The part of the client area the children are placed in.
     virtual void AdjustClientRect(TRect& rect) { (void)rect; }
     // Asks this control to place its children after the bounds of control (nullptr: its own, or
     // what their places depend on) changed. Controls that lay out more than their children (the
-    // base control's bars and grip) extend it.
+    // base control's bars and grip) extend it. Asked during its own layout, it does nothing.
     virtual void Realign(TControl* control = nullptr);
+    // Holds the layout of the children; the last EnableAlign lays them out once when anything
+    // asked for it meanwhile.
+    void DisableAlign();
+    void EnableAlign();
+    bool AlignDisabled() const { return alignLevel_ > 0; }
 
     TKeyEvent OnKeyDown;
     TNotifyEvent OnEnter;
@@ -451,6 +495,12 @@ protected:
     // Makes the windows of windowed children once this window exists.
     void CreateChildHandles();
 
+    // True for a child that this control places itself: the platform's layout leaves it alone.
+    virtual bool PlacesChild(TControl* control) {
+        (void)control;
+        return false;
+    }
+
     virtual void KeyDown(WORD& key, TShiftState shift);
     // True when the wheel was handled here; else the parent gets the message.
     virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
@@ -472,6 +522,16 @@ private:
     // The windowed children in tab order (by default the order they joined in).
     std::vector<TWinControl*> tabList_;
     bool mouseInside_ = false;
+
+    // The layout: one aligned child placed on its side of rect, which loses that part.
+    void PlaceAligned(TControl* child, TRect& rect);
+    // Moves a child for the layout (its anchors keep their place); false when the child is no
+    // longer this control's after the move.
+    bool LayoutMove(TControl* child, const TRect& place);
+    // The DisableAlign count, a layout asked for meanwhile, and the layout running now.
+    int alignLevel_ = 0;
+    bool alignPending_ = false;
+    bool aligning_ = false;
 };
 
 // What the window of a custom control is made with.
@@ -525,6 +585,10 @@ public:
     virtual void Modified() = 0;
 };
 
+// What a form is going through: fsModal from ShowModal until the form is hidden at its end.
+enum TFormStateItem { fsModal };
+using TFormState = TSmallSet<TFormStateItem>;
+
 // A top-level window owned by the application window.
 class TForm : public TWinControl {
 public:
@@ -553,6 +617,9 @@ public:
     int ClientHeight() const;
     void SetClientWidth(int value);
     void SetClientHeight(int value);
+    // The client area (before the window exists: inside the system's frame of the styles).
+    TRect GetClientRect() override;
+    TFormState FormState() const { return formState_; }
     // The designer that edits the form; nullptr outside design time.
     IDesignerNotify* Designer = nullptr;
     // The control that has (or last had) the focus on this form.
@@ -613,7 +680,7 @@ private:
     bool transparentColor_ = false;
     TColor transparentColorValue_ = clBlack;
     bool placed_ = false;
-    bool modal_ = false;
+    TFormState formState_;
     TSize designedClient_{-1, -1}; // set by SetClientWidth / SetClientHeight
 };
 
@@ -875,6 +942,15 @@ public:
     VZ_CLASS(TDragControlObject, TDragObject)
     explicit TDragControlObject(TControl* control) : Control(control) {}
     TControl* Control;
+    TCursor GetDragCursor(bool accepted, int x, int y) override;
+};
+
+// The object of a dock drag (a control whose DragKind is dkDock). No control is a docking site
+// here: the drag looks for no target and shows the arrow.
+class TDragDockObject : public TDragControlObject {
+public:
+    VZ_CLASS(TDragDockObject, TDragControlObject)
+    using TDragControlObject::TDragControlObject;
     TCursor GetDragCursor(bool accepted, int x, int y) override;
 };
 

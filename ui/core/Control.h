@@ -272,6 +272,8 @@ protected:
     virtual bool ErasesBackground() { return false; }
     virtual void AttachScrollBars();
     virtual bool IsOwnScrollControl(TControl* control);
+    // The bars and the grip are placed by the control, never by the platform's layout.
+    bool PlacesChild(TControl* control) override { return IsOwnScrollControl(control); }
     virtual void HandleLookAndFeelChange(TcxLookAndFeel* lookAndFeel, TcxLookAndFeelValues changedValues) {
         (void)lookAndFeel, (void)changedValues;
     }

@@ -34,8 +34,9 @@ public:
         content = new TPanel(host);
         content->SetBounds(5, 6, 150, 90);
         content->SetParent(host);
-        content->SetAlign(alTop);
+        // Hidden, it holds no side of the host: it stays where it was put.
         content->SetVisible(false);
+        content->SetAlign(alTop);
         form.Show();
         SetActiveWindow(form.Handle());
         PumpMessages();

@@ -267,3 +267,34 @@ TEST_F(ProgressBarWindow, AnAutoSizedBarKeepsItsWidthWhateverItsPosition) {
         EXPECT_EQ(bar->Width(), width);
     }
 }
+
+TEST_F(ProgressBarWindow, TheHintShowsWhileTheFormOrTheBarItselfSaysSo) {
+    struct Case {
+        const char* name;
+        bool formShowHint;
+        int barShowHint; // -1: taken from the form
+        bool shown;
+    } cases[] = {
+        {"the form shows hints", true, -1, true},
+        {"the form shows none", false, -1, false},
+        {"the bar's own refusal", true, 0, false},
+        {"the bar's own consent", false, 1, true},
+    };
+    ShowForm();
+    bar->SetHint("Progress|of the download");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.SetShowHint(c.formShowHint);
+        bar->SetParentShowHint(true);
+        if (c.barShowHint >= 0) bar->SetShowHint(c.barShowHint != 0);
+        bar->RefreshAtPoint(TPoint{-1, -1}, 0, TShiftState{}, false);
+        THintInfo hint;
+        hint.HintControl = bar.get();
+        hint.CursorPos = TPoint{bar->Width() / 2, bar->Height() / 2};
+        const LRESULT refused = bar->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&hint));
+        EXPECT_EQ(refused == 0, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(hint.HintStr, "Progress");
+        }
+    }
+}

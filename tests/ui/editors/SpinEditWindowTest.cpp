@@ -431,3 +431,27 @@ TEST_F(SpinEditWindowTest, ADamagedStoredValueIsRefusedAndTheValueStays) {
         EXPECT_EQ(other->Value().AsDouble(), 3);
     }
 }
+
+TEST_F(SpinEditWindowTest, ADockKindEditorPressedWithAutomaticDragRunsADockDrag) {
+    edit->SetDragMode(dmAutomatic);
+    edit->SetDragKind(dkDock);
+    EXPECT_EQ(edit->InnerTextEditControl()->DragKind(), dkDock) << "the edit box takes the kind";
+    std::string log;
+    edit->OnStartDrag = [&](TObject*, TDragObject*&) { log += "start-drag "; };
+    edit->OnEndDrag = [&](TObject*, TObject*, int, int) { log += "end-drag "; };
+    edit->OnStartDock = [&](TObject* sender, TDragDockObject*&) {
+        log += sender == edit.get() ? "start-dock " : "start-dock of another ";
+    };
+    edit->OnEndDock = [&](TObject*, TObject* target, int, int) { log += target ? "end-dock on " : "end-dock "; };
+    other->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool& accept) {
+        log += "over ";
+        accept = true;
+    };
+    // The release waits in the queue for the drag's own loop.
+    PostMessageA(edit->Handle(), WM_LBUTTONUP, 0, 0);
+    SendMessageA(Inner(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(log, "start-dock end-dock ");
+    EXPECT_FALSE(edit->Dragging());
+    EXPECT_EQ(DragObject(), nullptr);
+    EXPECT_TRUE(errors.empty());
+}

@@ -424,6 +424,25 @@ TEST_F(TextEditWindowTest, TheEditBoxSitsAtTheTopCentreOrBottomOfATallEditor) {
     EXPECT_EQ(TRect(window), placed[2]);
 }
 
+TEST_F(TextEditWindowTest, TheEditorPlacesItsEditBoxWhateverTheBoxsAlignment) {
+    // The parent's layout would stretch a box aligned to the client area over the whole content.
+    edit->SetAutoSize(false);
+    edit->SetBounds(10, 10, 150, 60);
+    TcxCustomInnerTextEdit* inner = edit->InnerTextEditControl();
+    PumpMessages();
+    const TRect placed = inner->BoundsRect();
+    inner->SetAlign(alClient);
+    for (int width : {180, 150}) {
+        edit->SetBounds(10, 10, width, 60);
+        PumpMessages();
+    }
+    EXPECT_EQ(inner->BoundsRect(), placed);
+    RECT window;
+    GetWindowRect(inner->Handle(), &window);
+    MapWindowPoints(nullptr, edit->Handle(), reinterpret_cast<POINT*>(&window), 2);
+    EXPECT_EQ(TRect(window), placed);
+}
+
 // --- painting without the edit box -----------------------------------------------------------------------
 class TextEditPaintWindowTest : public TextEditWindowTest {
 public:

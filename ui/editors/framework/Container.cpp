@@ -519,6 +519,11 @@ void TcxContainer::SetDragMode(TDragMode value) {
     if (hostedControl_) hostedControl_->SetDragMode(value);
 }
 
+void TcxContainer::SetDragKind(TDragKind value) {
+    TcxControl::SetDragKind(value);
+    if (hostedControl_) hostedControl_->SetDragKind(value);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Focus
 

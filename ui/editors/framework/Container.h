@@ -74,6 +74,8 @@ public:
     // Font scaling of a shared controller was asked for while loading.
     bool ScaleFontWhileLoading = false;
     void SetDragMode(TDragMode value);
+    // The inner control takes the drag kind too, so a drag begun on it is of the same kind.
+    void SetDragKind(TDragKind value);
 
     virtual bool DefaultParentColor() { return false; }
     virtual bool IsInplace() { return false; }
@@ -149,6 +151,10 @@ protected:
     bool DefaultTabStop() override;
     void AlignControls(TControl* control, TRect& rect) override;
     void AdjustClientRect(TRect& rect) override;
+    // The inner control is placed by AlignInnerControl, whatever its alignment.
+    bool PlacesChild(TControl* control) override {
+        return (control == hostedControl_ && !UsesStandardChildLayout()) || TcxControl::PlacesChild(control);
+    }
     void CreateWnd() override;
     void Paint() override;
     void Resize() override;

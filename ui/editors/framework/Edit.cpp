@@ -713,14 +713,27 @@ void TcxCustomEdit::DoFocusChanged() {
     HandleFocusLoss();
 }
 
+// Validates quietly when the focus left in a way that runs no exit processing: the form closing
+// from a modal run with a result, or the focus gone from an editor alone on its form to another
+// window of the same form.
 void TcxCustomEdit::HandleFocusLoss() {
     RefreshDisplayText();
+    if (IsOnClosingModalForm()) {
+        ValidateValue(false);
+        return;
+    }
     if (Focused() || !HandleAllocated()) return;
     TWinControl* parent = Parent();
     auto* form = dynamic_cast<TForm*>(parent);
     if (!form || form->ControlCount() != 1) return;
     HWND focus = GetFocus();
     if (focus && TopOfChildChain(focus) == TopOfChildChain(handle_)) ValidateValue(false);
+}
+
+bool TcxCustomEdit::IsOnClosingModalForm() {
+    TForm* form = GetParentForm(this);
+    return form && !form->Visible() && form->FormState().Contains(fsModal) && form->ModalResult != mrNone &&
+           form->ModalResult != mrCancel;
 }
 
 // --- window --------------------------------------------------------------------------------------

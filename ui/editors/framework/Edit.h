@@ -369,6 +369,8 @@ private:
     void DetachOwnProperties();
     void HandleClipboardMessage(UINT message);
     bool IsExitTo(HWND window);
+    // The parent form hides at the end of its modal run with a result other than Cancel.
+    bool IsOnClosingModalForm();
     template <class F> void Locked(F&& f);
     template <class F> void FireAsChanged(F&& fire);
 

@@ -846,6 +846,11 @@ int HeightOf(const TRect& r) { return r.bottom - r.top; }
 class EditAutoSizeTest : public EditControlTest {
 protected:
     std::unique_ptr<TSizingEdit> sized;
+    void SetUp() override {
+        EditControlTest::SetUp();
+        // The editor sizes itself by its alignment here; the form holding its layout places nothing.
+        form.DisableAlign();
+    }
     // Placed at (100, 10) 120 x 50 before its window is made.
     TSizingEdit* MakeSized(TAlign align, uint8_t layoutMode = 0, bool keepsRightEdge = false,
                            const char* buttonCaption = nullptr) {
@@ -912,6 +917,27 @@ TEST_F(EditAutoSizeTest, AlignmentAndAutoSizeChangesMeasureAgain) {
     EXPECT_EQ(sized->Height(), 70);
     sized->SetAutoSize(true);
     EXPECT_EQ(sized->Height(), measured);
+}
+
+TEST_F(EditAutoSizeTest, OnAFormThatLaysItOutTheAlignedEditorTakesItsSideAndKeepsTheMeasuredSide) {
+    form.EnableAlign();
+    const int width = form.ClientWidth(), height = form.ClientHeight();
+    for (TAlign align : {alTop, alBottom, alClient}) {
+        SCOPED_TRACE(align);
+        MakeSized(align);
+        const TRect r = sized->BoundsRect();
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.right, width);
+        if (align == alClient) {
+            EXPECT_EQ(r, (TRect{0, 0, width, height}));
+        } else {
+            EXPECT_EQ(HeightOf(sized->Client()), TTallContentViewData::ContentHeight);
+            EXPECT_EQ(align == alTop ? r.top : r.bottom, align == alTop ? 0 : height);
+        }
+        const RECT window = WindowBounds();
+        EXPECT_EQ(TRect(window), r);
+        sized.reset();
+    }
 }
 
 TEST_F(EditAutoSizeTest, AutomaticButtonWidthsSizeTheWidthUnlessAlignedToFill) {

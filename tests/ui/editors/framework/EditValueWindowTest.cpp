@@ -659,6 +659,70 @@ TEST_F(EditValueTest, LeavingTheOnlyControlOfAFormForAnotherWindowOfItValidatesQ
     alone.reset();
 }
 
+TEST_F(EditValueTest, AModalFormClosingWithAResultValidatesItsEditorQuietly) {
+    // An editor alone on its form loses the focus as the form hides: no exit processing runs, so
+    // only a modal run ending with a result other than Cancel validates the typed value.
+    constexpr UINT WM_CLOSE_WITH_RESULT = WM_APP + 9;
+    struct Case {
+        const char* name;
+        bool modal;
+        int result;
+        bool validated;
+    } cases[] = {
+        {"modal form ended with OK", true, mrOk, true},
+        {"modal form ended with Yes", true, mrYes, true},
+        {"modal form cancelled", true, mrCancel, false},
+        {"plain form hidden", false, mrNone, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm dialog(nullptr);
+        dialog.SetBorderStyle(bsNone);
+        dialog.SetBounds(100, 100, 200, 80);
+        auto alone = std::make_unique<TTestEdit>();
+        alone->SetBounds(10, 10, 100, 20);
+        alone->SetParent(&dialog);
+        int validations = 0;
+        alone->OwnProperties()->OnValidate = [&](TObject*, Variant& dv, AnsiString&, bool& error) {
+            ++validations;
+            error = true;
+            dv = Str("fixed");
+        };
+        bool closedWhileFocused = false;
+        auto typeAndClose = [&] {
+            alone->SetFocus();
+            Type("q");
+            closedWhileFocused = alone->Focused();
+            if (c.modal)
+                dialog.ModalResult = c.result;
+            else
+                dialog.Hide();
+        };
+        TWndMethod saved = dialog.WindowProc;
+        dialog.WindowProc = [&](TMessage& message) {
+            if (message.Msg == WM_CLOSE_WITH_RESULT) typeAndClose();
+            saved(message);
+        };
+        if (c.modal) {
+            PostMessageA(dialog.Handle(), WM_CLOSE_WITH_RESULT, 0, 0);
+            EXPECT_EQ(dialog.ShowModal(), c.result);
+        } else {
+            dialog.Show();
+            typeAndClose();
+        }
+        dialog.WindowProc = saved;
+        EXPECT_TRUE(closedWhileFocused);
+        EXPECT_FALSE(alone->Focused());
+        EXPECT_EQ(validations, c.validated ? 1 : 0);
+        // Refused quietly: the handler's text shows, the value stays modified and unvalidated.
+        EXPECT_EQ(alone->text, c.validated ? "fixed" : "q");
+        EXPECT_TRUE(alone->Modified());
+        EXPECT_FALSE(alone->Validated());
+        EXPECT_TRUE(errors.empty());
+        alone.reset();
+    }
+}
+
 } // namespace
 
 namespace {
