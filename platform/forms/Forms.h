@@ -32,6 +32,7 @@ class TWinControl;
 class TForm;
 class TDragObject;
 class TDragImageList;
+class TPopupMenu;
 
 // csPaintCopy: the control is being painted into another control's canvas (a copy of its
 // picture), not onto its own window. csLButtonDown: a left press is being handled; csClicked: a
@@ -280,6 +281,17 @@ public:
         return false;
     }
 
+    // The menu a right click, Shift+F10 or the menu key shows over the control (WM_CONTEXTMENU,
+    // after OnContextPopup); without one the request goes on to the parent window. Cleared when
+    // the menu is freed.
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* value);
+    // The menu the control shows: PopupMenu in the base (a control may hand back another's).
+    virtual TPopupMenu* GetPopupMenu() { return popupMenu_; }
+    // Shows GetPopupMenu at the screen point when it pops up by itself; true when shown.
+    bool ShowPopupMenuAt(TPoint screenPoint);
+    void Notification(TComponent* component, TOperation operation) override;
+
     // Platform drag and drop.
     TDragMode DragMode() const { return dragMode_; }
     void SetDragMode(TDragMode value) { dragMode_ = value; }
@@ -358,6 +370,7 @@ private:
     TFont font_;
     TSizeConstraints constraints_{this};
     bool followingParent_ = false;
+    TPopupMenu* popupMenu_ = nullptr;
 };
 
 // A control with a window of its own; it paints its face and the window-less controls in it.
