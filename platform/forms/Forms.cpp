@@ -696,7 +696,10 @@ void TWinControl::WndProc(TMessage& message) {
         }
         break;
     case WM_SETFOCUS:
-        if (TForm* form = GetParentForm(this); form && form != this) form->ActiveControl = this;
+        if (TForm* form = GetParentForm(this)) {
+            form->SetFocusedControl(this);
+            if (gone()) return;
+        }
         if (OnEnter) OnEnter(this);
         if (gone()) return;
         break;
@@ -964,6 +967,7 @@ void TForm::FocusControl(TWinControl* control) {
 
 TForm::~TForm() {
     Destroying();
+    if (Screen().focusedForm_ == this) Screen().focusedForm_ = nullptr;
 }
 
 DWORD TForm::Style() const {
@@ -1200,6 +1204,12 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         return TWinControl::WndProc(message, wParam, lParam);
+    case CM_ACTIVATE:
+        Activate();
+        return 0;
+    case CM_DEACTIVATE:
+        Deactivate();
+        return 0;
     default:
         return TWinControl::WndProc(message, wParam, lParam);
     }

@@ -86,6 +86,8 @@ enum : TCursor {
 // reflected to the child they concern.
 enum : UINT {
     CM_BASE = 0xB000,
+    CM_ACTIVATE = CM_BASE + 0,   // sent to a form that takes the focus from another form
+    CM_DEACTIVATE = CM_BASE + 1, // sent to the form that loses it
     CM_ENABLEDCHANGED = CM_BASE + 3,
     CM_DIALOGCHAR = CM_BASE + 6, // WParam: the character of an Alt+key or a dialog key
     CM_VISIBLECHANGED = CM_BASE + 11,
@@ -597,7 +599,20 @@ public:
     TShortCutEvent OnShortCut;
     void Invalidate() override;
 
+    // Activation notices: when the focus comes into this form from another form of the program
+    // (the system activated it, or one of its controls was focused), that form is sent
+    // CM_DEACTIVATE and this one CM_ACTIVATE (SendMessage, so that hooks see them); they run
+    // Deactivate and Activate.
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    // A control of this form (or the form itself) took the focus: it becomes the active control
+    // and this form the focused form, with the notices above.
+    virtual void SetFocusedControl(TWinControl* control);
+
 protected:
+    // Answer CM_ACTIVATE and CM_DEACTIVATE: OnActivate and OnDeactivate.
+    virtual void Activate();
+    virtual void Deactivate();
     void CreateHandle() override;
     void BoundsChanged(const TRect& oldBounds) override;
     void TextChanged() override;
@@ -841,10 +856,14 @@ public:
     void SetCursor(TCursor value);
     // The form whose window is active, or nullptr.
     TForm* ActiveForm() const;
+    // The form the focus last came into (TForm::SetFocusedControl), or nullptr.
+    TForm* FocusedForm() const;
 
 private:
     std::map<int, HCURSOR> cursors_;
     TCursor cursor_ = crDefault;
+    friend class TForm;
+    TForm* focusedForm_ = nullptr;
 };
 TScreen& Screen();
 
