@@ -575,6 +575,11 @@ LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) 
     // The control messages are ours: the system knows nothing of them.
     if (!handle_ || (message >= CM_BASE && message < CN_BASE + 0x400)) return 0;
     if (defWndProc_) return CallWindowProcA(defWndProc_, handle_, message, wParam, lParam);
+    // A child hands a menu request to its parent window as the system would, but answers what
+    // the parent answered, so that a caller knows whether a menu was shown.
+    if (message == WM_CONTEXTMENU && (GetWindowLongPtrA(handle_, GWL_STYLE) & WS_CHILD))
+        if (const HWND parent = GetParent(handle_))
+            return SendMessageA(parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle_), lParam);
     return DefWindowProcA(handle_, message, wParam, lParam);
 }
 
@@ -701,7 +706,10 @@ void TWinControl::WndProc(TMessage& message) {
         }
         break;
     case WM_SETFOCUS:
-        if (TForm* form = GetParentForm(this); form && form != this) form->ActiveControl = this;
+        if (TForm* form = GetParentForm(this)) {
+            form->SetFocusedControl(this);
+            if (gone()) return;
+        }
         if (OnEnter) OnEnter(this);
         if (gone()) return;
         break;
@@ -742,10 +750,14 @@ void TWinControl::WndProc(TMessage& message) {
         break;
     case WM_CONTEXTMENU: {
         if (message.Result) return;
-        TPoint p = MessagePoint(message.LParam);
+        const TPoint p = MessagePoint(message.LParam);
+        const bool keyboard = p.x == -1 && p.y == -1;
+        const TPoint client = keyboard ? p : ScreenToClient(p);
+        // A point outside the client area (a scroll bar, the frame) is left to the system.
+        if (const TRect r = GetClientRect(); !keyboard && !PtInRect(&r, client)) break;
         bool handled = false;
-        TPoint client = p.x == -1 && p.y == -1 ? p : ScreenToClient(p);
         DoContextPopup(client, handled);
+        if (!handled && !gone()) handled = ShowPopupMenuAt(keyboard ? ClientToScreen(TPoint{0, 0}) : p);
         if (handled || gone()) {
             message.Result = handled;
             return;
@@ -966,6 +978,7 @@ void TForm::FocusControl(TWinControl* control) {
 
 TForm::~TForm() {
     Destroying();
+    if (Screen().focusedForm_ == this) Screen().focusedForm_ = nullptr;
 }
 
 DWORD TForm::Style() const {
@@ -1206,6 +1219,12 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         return TWinControl::WndProc(message, wParam, lParam);
+    case CM_ACTIVATE:
+        Activate();
+        return 0;
+    case CM_DEACTIVATE:
+        Deactivate();
+        return 0;
     default:
         return TWinControl::WndProc(message, wParam, lParam);
     }

@@ -38,6 +38,7 @@ class TForm;
 class TDragObject;
 class TDragDockObject;
 class TDragImageList;
+class TPopupMenu;
 
 // csPaintCopy: the control is being painted into another control's canvas (a copy of its
 // picture), not onto its own window. csLButtonDown: a left press is being handled; csClicked: a
@@ -91,6 +92,8 @@ enum : TCursor {
 // reflected to the child they concern.
 enum : UINT {
     CM_BASE = 0xB000,
+    CM_ACTIVATE = CM_BASE + 0,   // sent to a form that takes the focus from another form
+    CM_DEACTIVATE = CM_BASE + 1, // sent to the form that loses it
     CM_ENABLEDCHANGED = CM_BASE + 3,
     CM_DIALOGCHAR = CM_BASE + 6, // WParam: the character of an Alt+key or a dialog key
     CM_VISIBLECHANGED = CM_BASE + 11,
@@ -296,6 +299,17 @@ public:
         return false;
     }
 
+    // The menu a right click, Shift+F10 or the menu key shows over the control (WM_CONTEXTMENU,
+    // after OnContextPopup); without one the request goes on to the parent window. Cleared when
+    // the menu is freed.
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* value);
+    // The menu the control shows: PopupMenu in the base (a control may hand back another's).
+    virtual TPopupMenu* GetPopupMenu() { return popupMenu_; }
+    // Shows GetPopupMenu at the screen point when it pops up by itself; true when shown.
+    bool ShowPopupMenuAt(TPoint screenPoint);
+    void Notification(TComponent* component, TOperation operation) override;
+
     // Platform drag and drop.
     TDragMode DragMode() const { return dragMode_; }
     void SetDragMode(TDragMode value) { dragMode_ = value; }
@@ -396,6 +410,7 @@ private:
     TFont font_;
     TSizeConstraints constraints_{this};
     bool followingParent_ = false;
+    TPopupMenu* popupMenu_ = nullptr;
 };
 
 // A control with a window of its own; it paints its face and the window-less controls in it.
@@ -651,7 +666,20 @@ public:
     TShortCutEvent OnShortCut;
     void Invalidate() override;
 
+    // Activation notices: when the focus comes into this form from another form of the program
+    // (the system activated it, or one of its controls was focused), that form is sent
+    // CM_DEACTIVATE and this one CM_ACTIVATE (SendMessage, so that hooks see them); they run
+    // Deactivate and Activate.
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    // A control of this form (or the form itself) took the focus: it becomes the active control
+    // and this form the focused form, with the notices above.
+    virtual void SetFocusedControl(TWinControl* control);
+
 protected:
+    // Answer CM_ACTIVATE and CM_DEACTIVATE: OnActivate and OnDeactivate.
+    virtual void Activate();
+    virtual void Deactivate();
     void CreateHandle() override;
     void BoundsChanged(const TRect& oldBounds) override;
     void TextChanged() override;
@@ -895,10 +923,14 @@ public:
     void SetCursor(TCursor value);
     // The form whose window is active, or nullptr.
     TForm* ActiveForm() const;
+    // The form the focus last came into (TForm::SetFocusedControl), or nullptr.
+    TForm* FocusedForm() const;
 
 private:
     std::map<int, HCURSOR> cursors_;
     TCursor cursor_ = crDefault;
+    friend class TForm;
+    TForm* focusedForm_ = nullptr;
 };
 TScreen& Screen();
 

@@ -605,14 +605,15 @@ void TcxControl::WndProc(TMessage& message) {
         } else {
             const TPoint client = ScreenToClient(p);
             const TRect r = GetClientRect();
-            if (!PtInRect(&r, client)) {
-                // Outside the client area (over the border): the parent's business.
-                message.Result = DefaultHandler(msg, message.WParam, message.LParam);
-                return;
-            }
-            DoContextPopup(client, handled);
+            // Outside the client area (over the border) the request is the parent's business.
+            if (PtInRect(&r, client)) DoContextPopup(client, handled);
         }
-        message.Result = handled;
+        if (!link.Alive()) return;
+        // A request no menu of this control answered goes on to the parent.
+        if (handled)
+            message.Result = 1;
+        else
+            DefaultHandler(message);
         return;
     }
     case CM_COLORCHANGED:

@@ -176,6 +176,9 @@ public:
     // Either a TPopupMenu or a component with the popup interface; anything else is refused.
     TComponent* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TComponent* value);
+    // The platform's menu of the control: PopupMenu when it is a TPopupMenu (inner controls hand
+    // it back as their own).
+    TPopupMenu* GetPopupMenu() override { return dynamic_cast<TPopupMenu*>(popupMenu_); }
     // Explicit bounds; empty: the client rectangle.
     TRect BoundsOverride{};
     TPoint MouseDownPos() const { return mouseDownPos_; }

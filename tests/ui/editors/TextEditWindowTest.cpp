@@ -11,6 +11,7 @@
 #include "ClipboardText.h"
 #include "EditorWindowTest.h"
 #include "KeysDown.h"
+#include "tests/support/MenuWatch.h"
 #include "tests/ui/core/ControlWindows.h"
 #include "tests/ui/core/PaintSurface.h"
 #include "tests/ui/editors/StyledTextProperties.h"
@@ -444,6 +445,47 @@ TEST_F(TextEditWindowTest, TheEditorPlacesItsEditBoxWhateverTheBoxsAlignment) {
 }
 
 // --- painting without the edit box -----------------------------------------------------------------------
+// --- menus -------------------------------------------------------------------------------------
+class TextEditMenuWindowTest : public TextEditWindowTest {
+public:
+    TPopupMenu editMenu{nullptr};
+    TPopupMenu formMenu{nullptr};
+    void SetUp() override {
+        TextEditWindowTest::SetUp();
+        AddMenuItems(editMenu, {"Editor"});
+        AddMenuItems(formMenu, {"Form"});
+        SetForegroundWindow(form.Handle());
+        Focus(edit.get());
+    }
+    TcxCustomInnerTextEdit& EditBox() { return *edit->InnerTextEditControl(); }
+};
+
+TEST_F(TextEditMenuWindowTest, TheEditorsMenuOpensOverItsEditBoxByMouseAndKeys) {
+    edit->SetPopupMenu(&editMenu);
+    ExpectMenuByMouseAndKeys(EditBox(), TPoint{6, 4}, edit->ClientToScreen(TPoint{0, 0}), "Editor", [&] {
+        EXPECT_EQ(editMenu.PopupComponent, edit.get());
+        editMenu.PopupComponent = nullptr;
+    });
+}
+
+TEST_F(TextEditMenuWindowTest, AnEditorWithoutAMenuShowsItsParentsElseTheEditBoxsOwn) {
+    form.SetPopupMenu(&formMenu);
+    {
+        TMenuWatch watch;
+        SendRightClick(EditBox(), TPoint{6, 4});
+        ASSERT_EQ(watch.shown.size(), 1u);
+        EXPECT_EQ(watch.shown[0].firstItem, "Form");
+        EXPECT_EQ(formMenu.PopupComponent, &form);
+    }
+    // With no menu up the chain the system's edit box shows its own.
+    form.SetPopupMenu(nullptr);
+    TMenuWatch watch;
+    SendRightClick(EditBox(), TPoint{6, 4});
+    ASSERT_EQ(watch.shown.size(), 1u);
+    EXPECT_NE(watch.shown[0].firstItem, "Form");
+    EXPECT_NE(watch.shown[0].firstItem, "");
+}
+
 class TextEditPaintWindowTest : public TextEditWindowTest {
 public:
     std::unique_ptr<TPaintSurface> Print(TcxCustomTextEdit* target) {

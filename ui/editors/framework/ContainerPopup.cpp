@@ -84,9 +84,16 @@ HHOOK mouseHook = nullptr;
 
 struct TcxPopupHooks {
     static void CallWndProc(const CWPSTRUCT& m) {
+        const HWND w = m.hwnd;
+        // A popup opening, taking the focus or closing moves the focus between forms: the forms'
+        // activation notices of that move are held back (the last popup may already have left
+        // the list).
+        if ((m.message == CM_ACTIVATE || m.message == CM_DEACTIVATE) && closingCount > 0) {
+            Swallow(w);
+            return;
+        }
         auto& list = OpenList();
         if (list.empty()) return;
-        const HWND w = m.hwnd;
         switch (m.message) {
         case WM_DESTROY:
             for (TcxCustomPopupWindow* popup : list)
@@ -497,9 +504,9 @@ void TcxCustomPopupWindow::Deactivate(HWND activated) {
     if (IsOpen()) ClosePopup();
 }
 
-void TcxCustomPopupWindow::SetFocus() {
+void TcxCustomPopupWindow::SetFocusedControl(TWinControl* control) {
     TCounter closing(closingCount);
-    TcxPopupWindow::SetFocus();
+    TcxPopupWindow::SetFocusedControl(control);
 }
 
 void TcxCustomPopupWindow::CreateHandle() {

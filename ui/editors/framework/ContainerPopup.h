@@ -75,7 +75,9 @@ public:
     void ClosePopup() override;
     TRect GetOwnerScreenBounds() override;
     void InheritOwnerFont() override {}
-    void SetFocus() override;
+    // The focus coming into the popup counts as part of its opening: the activation notices it
+    // causes are held back.
+    void SetFocusedControl(TWinControl* control) override;
     bool CanFocus() override { return Visible(); }
     // The popup's own shortcuts, then those of its owner's form.
     bool IsShortCut(WORD key, TShiftState shift) override;
@@ -97,7 +99,9 @@ protected:
 
 private:
     friend struct TcxPopupHooks;
+    // The popup lost the activation to that window (WM_ACTIVATE).
     void Deactivate(HWND activated);
+    using TcxPopupWindow::Deactivate;
     void Reopen();
     void ClosePopupLocked();
 

@@ -775,6 +775,14 @@ bool TcxCustomEdit::IsExitTo(HWND window) {
     return target && form && GetParentForm(target) == form;
 }
 
+void TcxCustomEdit::DefaultHandler(TMessage& message) {
+    if (message.Msg == WM_CONTEXTMENU && IsInplace()) {
+        message.Result = 0;
+        return;
+    }
+    TcxContainer::DefaultHandler(message);
+}
+
 void TcxCustomEdit::WndProc(TMessage& message) {
     EnsureInitialized();
     switch (message.Msg) {
@@ -798,19 +806,6 @@ void TcxCustomEdit::WndProc(TMessage& message) {
         TcxContainer::WndProc(message);
         if (Showing()) AlignInnerControl();
         return;
-    case WM_CONTEXTMENU:
-        // Over its border an inplace editor keeps the menu request from its host, which shows
-        // menus of its own.
-        if (IsInplace() && !message.Result) {
-            const TPoint p{static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))};
-            const TPoint client = ScreenToClient(p);
-            const TRect r = GetClientRect();
-            if (!(p.x == -1 && p.y == -1) && !PtInRect(&r, client)) {
-                message.Result = 0;
-                return;
-            }
-        }
-        break;
     case CM_DIALOGCHAR:
         if (ClickButtonByAccelerator(static_cast<WORD>(message.WParam))) {
             message.Result = 1;

@@ -354,6 +354,10 @@ protected:
 
     void WndProc(TMessage& message) override;
     using TcxContainer::WndProc;
+    // An inplace editor keeps menu requests from the default handling: its host shows menus of
+    // its own.
+    void DefaultHandler(TMessage& message) override;
+    using TcxContainer::DefaultHandler;
     void Notification(TComponent* component, TOperation operation) override;
 
     bool IsLoading() const { return HasState(csLoading); }

@@ -349,6 +349,9 @@ LRESULT TcxCustomInnerListBox::WndProc(UINT message, WPARAM wParam, LPARAM lPara
     if (container_) {
         TMessage m{message, wParam, lParam, 0};
         if (container_->HandleInnerControlMessage(m)) return m.Result;
+        // The container passed an unanswered menu request on to its parents already; the list's
+        // own default would only hand it to the container again.
+        if (message == WM_CONTEXTMENU) return 0;
     }
     switch (message) {
     case WM_GETDLGCODE: {

@@ -47,6 +47,9 @@ public:
     // Shows, places and fills the own bars from the list's native ones.
     virtual void SyncScrollBars();
 
+    // The container's menu: a right click or the menu key in the list shows it.
+    TPopupMenu* GetPopupMenu() override { return container_ ? container_->GetPopupMenu() : TListBox::GetPopupMenu(); }
+
     // IcxContainerInnerControl
     TWinControl* GetControl() override { return this; }
     TcxContainer* GetControlContainer() override { return container_; }

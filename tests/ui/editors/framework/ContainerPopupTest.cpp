@@ -556,4 +556,39 @@ TEST_F(ContainerPopupTest, EscapeOnAPopupHoldingTheCaptureOnlyReleasesIt) {
     EXPECT_EQ(reached, 1);
 }
 
+TEST_F(ContainerPopupTest, OpeningAndClosingAFocusedPopupTellsNoFormOfActivation) {
+    std::string notices;
+    auto noticeOf = [&notices](TForm& f, const char* name) {
+        f.OnActivate = [&notices, name](TObject*) { notices += std::string(name) + "+ "; };
+        f.OnDeactivate = [&notices, name](TObject*) { notices += std::string(name) + "- "; };
+    };
+    TTestPopup popup(owner);
+    auto* inner = new TButton(&popup);
+    inner->SetParent(&popup);
+    THostForm other;
+    other.SetLeft(700);
+    noticeOf(form, "form");
+    noticeOf(popup, "popup");
+    noticeOf(other, "other");
+    owner->SetFocus();
+    PumpMessages();
+    ASSERT_EQ(Screen().FocusedForm(), &form);
+    // The focus goes into the popup and back to the owner's form: both moves are held back.
+    Open(popup, owner);
+    PumpMessages();
+    ASSERT_EQ(GetFocus(), inner->Handle());
+    EXPECT_EQ(Screen().FocusedForm(), &popup);
+    popup.ClosePopup();
+    PumpMessages();
+    EXPECT_EQ(Screen().FocusedForm(), &form);
+    EXPECT_EQ(notices, "");
+    // The same moves between forms without a popup are told.
+    notices.clear();
+    other.Show();
+    PumpMessages();
+    owner->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(notices, "form- other+ other- form+ ");
+}
+
 } // namespace

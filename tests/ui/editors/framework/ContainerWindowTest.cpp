@@ -7,11 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/MenuWatch.h"
 #include "tests/ui/core/ControlWindows.h"
 #include "tests/ui/core/KeyHeld.h"
 #include "tests/ui/core/PaintSurface.h"
 #include "ui/core/ThemeBinding.h"
 #include "ui/editors/framework/Container.h"
+#include "ui/editors/framework/InnerListBox.h"
 
 namespace {
 
@@ -462,6 +464,62 @@ TEST_F(ContainerWindowTest, NativeContainerFillsTheThemeContentAndItsBorderColou
         EXPECT_EQ(static_cast<COLORREF>(container->DrawInfo()->FillColor), fill);
     else
         EXPECT_EQ(container->DrawInfo()->FillColor, container->StyleDisabled()->GetColor());
+}
+
+// The container's menu over its inner list box, by real input: the list hands the container's
+// menu back as its own, and a container without a menu passes the request on to its parent.
+class InnerListMenuTest : public testing::Test {
+protected:
+    THostForm form;
+    std::unique_ptr<TTestContainer> container = std::make_unique<TTestContainer>(&form);
+    std::unique_ptr<TcxCustomInnerListBox> list = std::make_unique<TcxCustomInnerListBox>(nullptr);
+    TPopupMenu containerMenu{nullptr};
+    TPopupMenu formMenu{nullptr};
+
+    void SetUp() override {
+        container->SetBounds(20, 20, 200, 150);
+        list->SetParent(container.get());
+        list->SetContainer(container.get());
+        container->SetInnerControl(list.get());
+        for (const char* item : {"one", "two", "three"})
+            list->Items().Add(item);
+        AddMenuItems(containerMenu, {"Container"});
+        AddMenuItems(formMenu, {"Form"});
+        form.Show();
+        SetForegroundWindow(form.Handle());
+        list->SetFocus();
+        PumpMessages();
+    }
+    void TearDown() override {
+        list.reset();
+        container.reset();
+    }
+};
+
+TEST_F(InnerListMenuTest, TheContainersMenuOpensOverTheListByMouseAndKeys) {
+    container->SetPopupMenu(&containerMenu);
+    ExpectMenuByMouseAndKeys(*list, TPoint{30, 10}, list->ClientToScreen(TPoint{0, 0}), "Container", [&] {
+        EXPECT_EQ(containerMenu.PopupComponent, list.get()) << "the list shows it as its own";
+        containerMenu.PopupComponent = nullptr;
+    });
+}
+
+TEST_F(InnerListMenuTest, AContainerWithoutAMenuPassesTheRequestToItsParentOnce) {
+    int asked = 0;
+    form.OnContextPopup = [&asked](TObject*, TPoint, bool&) { ++asked; };
+    {
+        TMenuWatch watch;
+        SendRightClick(*list, TPoint{30, 10});
+        EXPECT_TRUE(watch.shown.empty());
+        EXPECT_EQ(asked, 1);
+    }
+    form.SetPopupMenu(&formMenu);
+    TMenuWatch watch;
+    SendRightClick(*list, TPoint{30, 10});
+    ASSERT_EQ(watch.shown.size(), 1u);
+    EXPECT_EQ(watch.shown[0].firstItem, "Form");
+    EXPECT_EQ(formMenu.PopupComponent, &form);
+    EXPECT_EQ(asked, 2);
 }
 
 } // namespace

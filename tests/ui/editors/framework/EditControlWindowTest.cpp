@@ -1101,7 +1101,7 @@ TEST_F(EditControlTest, ReadingTheStoredFormLeavesThePropertiesWithoutTheirHandl
     EXPECT_TRUE(copy.OwnProperties()->ChangedHandler) << "set again once loaded";
 }
 
-TEST_F(EditControlTest, AnInplaceEditorKeepsMenuRequestsOverItsBorderFromItsHost) {
+TEST_F(EditControlTest, AnInplaceEditorKeepsMenuRequestsFromItsHost) {
     for (bool inplace : {false, true}) {
         SCOPED_TRACE(inplace ? "inplace" : "standalone");
         Make(inplace);
@@ -1111,11 +1111,12 @@ TEST_F(EditControlTest, AnInplaceEditorKeepsMenuRequestsOverItsBorderFromItsHost
             ++hostMenus;
             handled = true;
         };
-        // A request from a point of the host outside the editor.
-        const TPoint outside = form.ClientToScreen(TPoint{300, 300});
-        SendMessageA(edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit->Handle()),
-                     PointParam(outside.x, outside.y));
-        EXPECT_EQ(hostMenus, inplace ? 0 : 1);
+        // Requests from a point of the host outside the editor and from one inside it that no
+        // menu of the editor answers: a standalone editor passes both on.
+        for (const TPoint at : {form.ClientToScreen(TPoint{300, 300}), edit->ClientToScreen(TPoint{2, 2})})
+            SendMessageA(edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit->Handle()),
+                         PointParam(at.x, at.y));
+        EXPECT_EQ(hostMenus, inplace ? 0 : 2);
         form.OnContextPopup = nullptr;
         edit.reset();
     }
