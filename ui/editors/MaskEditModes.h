@@ -161,6 +161,8 @@ public:
     bool HandleLeft() override;
     bool HandleRight() override;
     bool HandleChar(char& ch) override;
+    // Notes where the paste goes; the text is taken as it is.
+    AnsiString PreparePaste(const AnsiString& clipboard) override;
     void TextAssigned(const AnsiString& text) override;
     AnsiString DisplayToValue(const AnsiString& text, bool) override { return text; }
 
@@ -178,6 +180,8 @@ protected:
     void MoveLeft(int count);
     void MoveRight(int count);
     bool TakeDeletion(bool backspace);
+    void Feed(std::string_view chars);
+    void ForgetFitted();
 
     bool selectionAtStart_ = false;
     AnsiString prefix_;
@@ -185,6 +189,10 @@ protected:
     AnsiString selection_;
     AnsiString suffix_;
     bool needsResync_ = false;
+    int pasteStart_ = 0;
+    // FitToMask left the automaton after lastFitted_, and nothing has stepped it since.
+    bool standsAfterFitted_ = false;
+    AnsiString lastFitted_;
 };
 
 // The regular-expression mode with the characters the expression forces typed by the automaton:

@@ -150,6 +150,45 @@ TEST_F(MaskEditWindowTest, APasteNearTheEndIsCutToThePositionsLeft) {
     EXPECT_EQ(edit->Text(), "98_1"); // the refused "a" is dropped; the "1" stays where it was
 }
 
+TEST_F(MaskEditWindowTest, AnExpressionPasteSplitsTheTextAtTheCaretBehindIt) {
+    // The paste feeds the text before the caret once; the next key goes on from there.
+    const AnsiString digits = [] {
+        AnsiString text;
+        for (int i = 0; i < 4000; ++i)
+            text += static_cast<char>('0' + i * 7 % 10);
+        return text;
+    }();
+    struct Case {
+        const char* typed;
+        int start, length;
+        AnsiString clipboard;
+        AnsiString prefix, suffix;
+    } cases[] = {
+        {"1289", 2, 0, "45", "1245", "89"},
+        {"1289", 1, 2, "45", "145", "9"},  // over a selection
+        {"", 0, 0, digits, digits, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipboard.substr(0, 8));
+        edit->Properties()->SetEditMask("");
+        Masked(emkRegExpr, "\\d+");
+        edit->SetText("");
+        Type(c.typed);
+        Select(c.start, c.length);
+        SetClipboardText(c.clipboard);
+        SendMessageA(Inner(), WM_PASTE, 0, 0);
+        auto* mode = dynamic_cast<TcxMaskEditRegExprMode*>(edit->Mode());
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(edit->Text(), c.prefix + c.suffix);
+        EXPECT_EQ(edit->SelStart(), static_cast<int>(c.prefix.size()));
+        EXPECT_EQ(mode->Prefix(), c.prefix);
+        EXPECT_EQ(mode->Suffix(), c.suffix);
+        Type("7x");
+        EXPECT_EQ(edit->Text(), c.prefix + "7" + c.suffix);
+        Focus(other.get());
+    }
+}
+
 TEST_F(MaskEditWindowTest, AnIncompleteValueFailsOnExitUnlessBlanksAreIgnored) {
     Masked(emkStandard, "000;0;_");
     Type("12");
