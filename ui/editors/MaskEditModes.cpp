@@ -75,8 +75,17 @@ bool TcxMaskEditStandardMode::IsCaretAtStart() {
     int firstInput = 0;
     while (firstInput < Mask.GetCount() && Mask.IsLiteral(firstInput))
         ++firstInput;
-    return Edit().SelStart() <= firstInput &&
-           (Edit().SelLength() < 2 || Edit().CaretPos() == Edit().SelStart());
+    return Edit().SelStart() <= firstInput && (IsBlock() || Edit().CaretPos() == Edit().SelStart());
+}
+
+int TcxMaskEditStandardMode::CharLengthAt(int position) const {
+    const AnsiString text = Edit().DisplayText();
+    if (position < 0 || position >= static_cast<int>(text.size())) return 1;
+    return NextCharEnd(text, position) - position;
+}
+
+bool TcxMaskEditStandardMode::IsBlock() const {
+    return Edit().SelLength() <= CharLengthAt(Edit().SelStart());
 }
 
 bool TcxMaskEditStandardMode::IsCaretAtEnd() {
@@ -142,8 +151,7 @@ bool TcxMaskEditStandardMode::HandleDoubleByteChar(char lead, char trail) {
     Edit().WriteDisplayValue(display);
     Edit().SetSelStartGuarded(start);
     Edit().SetShiftHeld(false);
-    HandleRight();
-    HandleRight();
+    HandleRight(); // past both bytes
     return true;
 }
 
@@ -162,7 +170,7 @@ bool TcxMaskEditStandardMode::HandleDelete() {
 }
 
 bool TcxMaskEditStandardMode::HandleBackspace() {
-    if (Edit().SelLength() <= 1) HandleLeft();
+    if (IsBlock()) HandleLeft();
     HandleDelete();
     return false;
 }
@@ -183,15 +191,15 @@ bool TcxMaskEditStandardMode::HandleEnd() {
 bool TcxMaskEditStandardMode::HandleLeft() {
     const int start = Edit().SelStart(), length = Edit().SelLength();
     if (Edit().ShiftHeld()) {
-        if (length != 1) return true;
-        Edit().SetSelStartGuarded(start + 1);
+        if (length == 0 || !IsBlock()) return true;
+        Edit().SetSelStartGuarded(start + length);
         Edit().SetSelLengthGuarded(0);
         Edit().SendKeyDown(VK_LEFT);
         Edit().SendKeyDown(VK_LEFT);
         return true;
     }
     const int count = Mask.GetCount();
-    if (length >= 2) {
+    if (!IsBlock()) {
         const int limit = std::min(start + length + 1, count);
         int k = 0;
         while (start + k < limit && Mask.IsLiteral(start + k))
@@ -203,22 +211,24 @@ bool TcxMaskEditStandardMode::HandleLeft() {
     int before = start - 1;
     while (before >= 0 && before < count && Mask.IsLiteral(before))
         --before;
-    if (before >= 0) Edit().SetSelStart(before);
+    if (before >= 0) Edit().SetSelStart(CharBoundaryAtOrBefore(Edit().DisplayText(), before));
     return false;
 }
 
 bool TcxMaskEditStandardMode::HandleRight() {
     const int start = Edit().SelStart(), length = Edit().SelLength();
     if (Edit().ShiftHeld()) {
-        if (length == 1 && Edit().CaretPos() == start) Edit().SetSelLengthGuarded(0);
+        if (length > 0 && IsBlock() && Edit().CaretPos() == start) Edit().SetSelLengthGuarded(0);
         return true;
     }
     const int count = Mask.GetCount(), textLength = TextLength();
-    if (length < 2) {
+    if (IsBlock()) {
+        // Past the character under the block, then past the literals after it.
+        const int next = start + CharLengthAt(start);
         int literals = 0;
-        while (start + 1 + literals < count && Mask.IsLiteral(start + 1 + literals))
+        while (next + literals < count && Mask.IsLiteral(next + literals))
             ++literals;
-        if (start + literals + 1 <= textLength) Edit().SetSelStart(start + literals + 1);
+        if (next + literals <= textLength) Edit().SetSelStart(next + literals);
         return false;
     }
     const int end = start + length;

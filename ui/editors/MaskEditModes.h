@@ -134,6 +134,11 @@ public:
 
 private:
     bool HandleDoubleByteChar(char lead, char trail);
+    // Bytes of the display character at the position: the block caret over a double-byte
+    // character holds both of its bytes.
+    int CharLengthAt(int position) const;
+    // Nothing selected, or only the block caret.
+    bool IsBlock() const;
     AnsiString FitPasted(AnsiString covered, const AnsiString& pasted);
     int TextLength() const { return static_cast<int>(Edit().DisplayText().size()); }
 
