@@ -1,15 +1,33 @@
 // Mask expressions and standard masks beside std::regex of the same language, measured in the same
-// run: several rounds each, median and range printed.
+// run: several rounds each, median and range printed. Then a long paste into a mask editor in the
+// expression kind, and the same text assigned in code, beside feeding that text to the expression
+// alone and beside the system's edit control taking it: both should grow as these do.
+#include <windows.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <regex>
+#include <string>
 #include <vector>
 
+#include "bench/BenchRounds.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/UnitTable.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/FormsUnits.h"
+#include "ui/core/PaintingCoreUnits.h"
+#include "ui/editors/EditorsUnits.h"
+#include "ui/editors/MaskEditModel.h"
+#include "ui/editors/MaskEdit.h"
 #include "ui/editors/RegExpr.h"
 #include "ui/editors/StandardMask.h"
 #include "ui/editors/TypicalMasks.h"
+#include "ui/editors/framework/EditorFrameworkUnits.h"
+#include "ui/skins/SkinsUnits.h"
 
 namespace {
 
@@ -44,9 +62,167 @@ void Compile(TcxRegExpr& expression, const char* pattern) {
 
 volatile int sink;
 
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+bool PutOnClipboard(const std::string& text) {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    const bool put = SetClipboardData(CF_TEXT, memory) != nullptr;
+    CloseClipboard();
+    return put;
+}
+
+// The median of each round's ratio of one phase to another.
+std::string RatioTo(const std::vector<BenchPhase>& phases, const BenchPhase& p, const std::string& other) {
+    const BenchPhase* b = FindPhase(phases, other);
+    if (!b || b == &p) return {};
+    std::vector<double> ratios;
+    for (size_t i = 0; i < p.Times.size() && i < b->Times.size(); ++i)
+        ratios.push_back(p.Times[i] / b->Times[i]);
+    char text[64];
+    std::snprintf(text, sizeof text, "  %.2fx %s", Median(ratios), other.c_str());
+    return text;
+}
+
+// A long text pasted into an empty focused editor in the expression kind (WM_PASTE to its edit
+// box), pasted and followed by one typed character, and assigned as its text, beside the same text
+// fed to the compiled expression one character at a time. "mode alone" is the mode's share of the
+// paste and the key, over the text-and-selection model: the text fitted, assigned after the paste
+// and a character typed behind it. "EDIT alone" is what the system's edit control itself takes
+// for the text: WM_SETTEXT and the caret to the end. Under Wine that control analyses the whole
+// text at every change, in a time that grows with the square of the length of a run of digits
+// (the bidirectional levels of European numbers), so long digits go to the mode alone.
+void PasteRounds(int rounds) {
+    InitializeUnits(JoinUnits({PaintingCoreUnits(), FormsUnits(), SkinsUnits(), EditorFrameworkUnits(), EditorsUnits()}));
+    {
+        TForm form(nullptr);
+        form.SetBorderStyle(bsNone);
+        form.SetBounds(20, 20, 400, 200);
+        form.Show();
+        Pump();
+        auto edit = TcxCustomEdit::CreateWithMode<TcxMaskEdit>(nullptr, false);
+        edit->SetBounds(10, 10, 300, 24);
+        edit->SetParent(&form);
+        edit->Handle();
+        edit->Properties()->SetMaskKind(emkRegExpr);
+        HWND inner = edit->InnerTextEditControl()->Handle();
+        HWND native = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 50, 300, 24,
+                                      form.Handle(), nullptr, nullptr, nullptr);
+        SendMessageA(native, WM_SETFONT, SendMessageA(inner, WM_GETFONT, 0, 0), 0);
+        SendMessageA(native, EM_LIMITTEXT, 0, 0);
+        struct Case {
+            const char* mask;
+            char first;
+            int letters; // of the alphabet cycled through
+            char typed;
+            std::vector<size_t> kilobytes;
+            size_t windowUpTo; // the longest text the window takes
+        } cases[] = {{"\\d+", '0', 10, '7', {8, 32, 1024}, 32}, {"[a-z]+", 'a', 26, 'x', {128, 1024}, 1024}};
+        std::printf("%d rounds of a paste into an expression mask; median [range] per round\n", rounds);
+        for (const Case& c : cases) {
+            edit->Properties()->SetEditMask(c.mask);
+            edit->InnerTextEditControl()->SetFocus();
+            Pump();
+            TcxRegExpr expression;
+            Compile(expression, c.mask);
+            TMaskEditModel model;
+            TcxMaskEditRegExprMode mode(&model, TcxMaskModeProperties{});
+            mode.ApplyMask(c.mask);
+            for (const size_t kilobytes : c.kilobytes) {
+                const size_t length = kilobytes * 1024;
+                std::string text(length, c.first);
+                for (size_t i = 0; i < length; ++i)
+                    text[i] = static_cast<char>(c.first + static_cast<int>(i * 7 % static_cast<size_t>(c.letters)));
+                bool whole = true; // every paste and assignment kept the whole text
+                auto feed = [&] {
+                    const auto start = std::chrono::steady_clock::now();
+                    expression.Restart();
+                    int fed = 0;
+                    for (char ch : text)
+                        fed += expression.Feed(ch);
+                    const double seconds = BenchSeconds(start);
+                    sink = fed;
+                    return seconds;
+                };
+                auto modeAlone = [&] {
+                    model.Start(mode, "");
+                    const auto start = std::chrono::steady_clock::now();
+                    const AnsiString pasted = mode.PreparePaste(text);
+                    mode.PastedLength = static_cast<int>(pasted.size());
+                    model.text = mode.FitToMask(pasted, true);
+                    mode.TextAssigned(model.text);
+                    model.selStart = static_cast<int>(model.text.size());
+                    mode.FinishPaste();
+                    model.Type(AnsiString(1, c.typed));
+                    const double seconds = BenchSeconds(start);
+                    whole = whole && model.text.size() == length + 1;
+                    return seconds;
+                };
+                auto alone = [&] {
+                    SendMessageA(native, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+                    const auto start = std::chrono::steady_clock::now();
+                    SendMessageA(native, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+                    SendMessageA(native, EM_SETSEL, length, length);
+                    return BenchSeconds(start);
+                };
+                auto paste = [&](bool key) {
+                    edit->SetText("");
+                    PutOnClipboard(text);
+                    Pump();
+                    const auto start = std::chrono::steady_clock::now();
+                    SendMessageA(inner, WM_PASTE, 0, 0);
+                    if (key) SendMessageA(inner, WM_CHAR, static_cast<BYTE>(c.typed), 1);
+                    const double seconds = BenchSeconds(start);
+                    whole = whole && edit->Text().size() == length + key;
+                    return seconds;
+                };
+                auto assign = [&] {
+                    edit->SetText("");
+                    Pump();
+                    const auto start = std::chrono::steady_clock::now();
+                    edit->SetText(text);
+                    const double seconds = BenchSeconds(start);
+                    whole = whole && edit->Text().size() == length;
+                    return seconds;
+                };
+                std::vector<BenchPhase> phases{{"feed", feed, "", {}}, {"mode alone", modeAlone, "feed", {}}};
+                if (kilobytes <= c.windowUpTo)
+                    phases.insert(phases.end(), {{"EDIT alone", alone, "feed", {}},
+                                                 {"paste", [&] { return paste(false); }, "feed", {}},
+                                                 {"paste + key", [&] { return paste(true); }, "feed", {}},
+                                                 {"Text assigned", assign, "feed", {}}});
+                RunRounds(phases, rounds);
+                std::printf("%s, %zu KB%s\n", c.mask, kilobytes, whole ? "" : " (A TEXT WAS CUT)");
+                PrintRounds(phases, [&](const BenchPhase& p) {
+                    return p.Name == "feed" || p.Name.find("alone") != std::string::npos
+                               ? std::string()
+                               : RatioTo(phases, p, "EDIT alone");
+                });
+            }
+        }
+        DestroyWindow(native);
+        edit.reset();
+    }
+    FinalizeUnits();
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "paste [rounds]": only the paste rounds.
+    if (argc > 1 && std::strcmp(argv[1], "paste") == 0) {
+        PasteRounds(argc > 2 ? std::max(std::atoi(argv[2]), 1) : Rounds);
+        return 0;
+    }
     TFormatSettings settings = TFormatSettingsPin::Invariant();
     settings.DateSeparator = '/';
     TFormatSettingsPin pin{settings};
@@ -146,5 +322,6 @@ int main() {
                     pattern, small.median, small.low, small.high, large.median, large.low, large.high,
                     large.median / small.median, smallSet, largeSet);
     }
+    PasteRounds(Rounds);
     return 0;
 }

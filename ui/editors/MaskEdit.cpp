@@ -164,6 +164,8 @@ void TcxCustomMaskEdit::InsertText(const AnsiString& text) {
         TcxCustomTextEdit::SetSelStart(std::min(caret, static_cast<int>(Text().size())));
     });
     mode_->FinishPaste();
+    // A paste the editor refused leaves nothing pending for the next assignment.
+    mode_->PastedLength = 0;
 }
 
 void TcxCustomMaskEdit::CutSelectionToClipboard() {

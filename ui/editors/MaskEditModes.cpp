@@ -75,8 +75,17 @@ bool TcxMaskEditStandardMode::IsCaretAtStart() {
     int firstInput = 0;
     while (firstInput < Mask.GetCount() && Mask.IsLiteral(firstInput))
         ++firstInput;
-    return Edit().SelStart() <= firstInput &&
-           (Edit().SelLength() < 2 || Edit().CaretPos() == Edit().SelStart());
+    return Edit().SelStart() <= firstInput && (IsBlock() || Edit().CaretPos() == Edit().SelStart());
+}
+
+int TcxMaskEditStandardMode::CharLengthAt(int position) const {
+    const AnsiString text = Edit().DisplayText();
+    if (position < 0 || position >= static_cast<int>(text.size())) return 1;
+    return NextCharEnd(text, position) - position;
+}
+
+bool TcxMaskEditStandardMode::IsBlock() const {
+    return Edit().SelLength() <= CharLengthAt(Edit().SelStart());
 }
 
 bool TcxMaskEditStandardMode::IsCaretAtEnd() {
@@ -142,8 +151,7 @@ bool TcxMaskEditStandardMode::HandleDoubleByteChar(char lead, char trail) {
     Edit().WriteDisplayValue(display);
     Edit().SetSelStartGuarded(start);
     Edit().SetShiftHeld(false);
-    HandleRight();
-    HandleRight();
+    HandleRight(); // past both bytes
     return true;
 }
 
@@ -162,7 +170,7 @@ bool TcxMaskEditStandardMode::HandleDelete() {
 }
 
 bool TcxMaskEditStandardMode::HandleBackspace() {
-    if (Edit().SelLength() <= 1) HandleLeft();
+    if (IsBlock()) HandleLeft();
     HandleDelete();
     return false;
 }
@@ -183,15 +191,15 @@ bool TcxMaskEditStandardMode::HandleEnd() {
 bool TcxMaskEditStandardMode::HandleLeft() {
     const int start = Edit().SelStart(), length = Edit().SelLength();
     if (Edit().ShiftHeld()) {
-        if (length != 1) return true;
-        Edit().SetSelStartGuarded(start + 1);
+        if (length == 0 || !IsBlock()) return true;
+        Edit().SetSelStartGuarded(start + length);
         Edit().SetSelLengthGuarded(0);
         Edit().SendKeyDown(VK_LEFT);
         Edit().SendKeyDown(VK_LEFT);
         return true;
     }
     const int count = Mask.GetCount();
-    if (length >= 2) {
+    if (!IsBlock()) {
         const int limit = std::min(start + length + 1, count);
         int k = 0;
         while (start + k < limit && Mask.IsLiteral(start + k))
@@ -203,22 +211,24 @@ bool TcxMaskEditStandardMode::HandleLeft() {
     int before = start - 1;
     while (before >= 0 && before < count && Mask.IsLiteral(before))
         --before;
-    if (before >= 0) Edit().SetSelStart(before);
+    if (before >= 0) Edit().SetSelStart(CharBoundaryAtOrBefore(Edit().DisplayText(), before));
     return false;
 }
 
 bool TcxMaskEditStandardMode::HandleRight() {
     const int start = Edit().SelStart(), length = Edit().SelLength();
     if (Edit().ShiftHeld()) {
-        if (length == 1 && Edit().CaretPos() == start) Edit().SetSelLengthGuarded(0);
+        if (length > 0 && IsBlock() && Edit().CaretPos() == start) Edit().SetSelLengthGuarded(0);
         return true;
     }
     const int count = Mask.GetCount(), textLength = TextLength();
-    if (length < 2) {
+    if (IsBlock()) {
+        // Past the character under the block, then past the literals after it.
+        const int next = start + CharLengthAt(start);
         int literals = 0;
-        while (start + 1 + literals < count && Mask.IsLiteral(start + 1 + literals))
+        while (next + literals < count && Mask.IsLiteral(next + literals))
             ++literals;
-        if (start + literals + 1 <= textLength) Edit().SetSelStart(start + literals + 1);
+        if (next + literals <= textLength) Edit().SetSelStart(next + literals);
         return false;
     }
     const int end = start + length;
@@ -334,6 +344,7 @@ void TcxMaskEditRegExprMode::ApplyMask(const AnsiString& mask) {
     }
     prefix_.clear();
     suffix_.clear();
+    ForgetFitted();
     needsResync_ = true;
 }
 
@@ -345,8 +356,11 @@ void TcxMaskEditRegExprMode::SetCaseInsensitive(bool value) {
 AnsiString TcxMaskEditRegExprMode::FitToMask(const AnsiString& text, bool) {
     if (!automaton_->IsCompiled()) return {};
     automaton_->Restart();
-    const AnsiString fitted = automaton_->FeedText(text);
+    AnsiString fitted = automaton_->FeedText(text);
     needsResync_ = true;
+    // The automaton stands after the fitted text: the text assigned next is often this one.
+    lastFitted_ = fitted;
+    standsAfterFitted_ = true;
     return fitted;
 }
 
@@ -367,16 +381,23 @@ void TcxMaskEditRegExprMode::Resync() {
     const AnsiString text = Edit().DisplayText();
     if (!needsResync_ && !(prefix_.empty() && suffix_.empty() && !text.empty())) return;
     needsResync_ = false;
+    ForgetFitted();
     automaton_->Restart();
-    prefix_.clear();
-    suffix_ = text;
-    const int caret = std::min(Edit().CaretPos(), static_cast<int>(text.size()));
-    for (int i = 0; i < caret; ++i) {
-        char ch = suffix_[0];
+    const size_t caret = static_cast<size_t>(std::clamp(Edit().CaretPos(), 0, static_cast<int>(text.size())));
+    prefix_ = text.substr(0, caret);
+    suffix_ = text.substr(caret);
+    Feed(prefix_);
+}
+
+// Steps over the characters as typed; the pattern's case they may take stays out of the text.
+void TcxMaskEditRegExprMode::Feed(std::string_view chars) {
+    for (char ch : chars)
         automaton_->Feed(ch);
-        prefix_ += suffix_[0];
-        suffix_.erase(0, 1);
-    }
+}
+
+void TcxMaskEditRegExprMode::ForgetFitted() {
+    standsAfterFitted_ = false;
+    lastFitted_.clear();
 }
 
 bool TcxMaskEditRegExprMode::SuffixFits() {
@@ -423,8 +444,7 @@ void TcxMaskEditRegExprMode::RejoinSelection() {
     if (selectionAtStart_) {
         suffix_ = selection_ + suffix_;
     } else {
-        for (char ch : selection_)
-            automaton_->Feed(ch);
+        Feed(selection_);
         prefix_ += selection_;
     }
     selection_.clear();
@@ -526,10 +546,7 @@ bool TcxMaskEditRegExprMode::HandleHome() {
 
 bool TcxMaskEditRegExprMode::HandleEnd() {
     Resync();
-    for (char ch : suffix_) {
-        char fed = ch;
-        automaton_->Feed(fed);
-    }
+    Feed(suffix_);
     prefix_ += suffix_;
     suffix_.clear();
     return true;
@@ -539,21 +556,20 @@ void TcxMaskEditRegExprMode::HandleSelectAll() {
     HandleEnd();
 }
 
+// The characters move in one piece, so that a long selection costs its length once.
 void TcxMaskEditRegExprMode::MoveLeft(int count) {
-    for (int i = 0; i < count && !prefix_.empty(); ++i) {
+    const size_t moved = std::min(static_cast<size_t>(std::max(count, 0)), prefix_.size());
+    for (size_t i = 0; i < moved; ++i)
         automaton_->StepBack();
-        suffix_.insert(suffix_.begin(), prefix_.back());
-        prefix_.pop_back();
-    }
+    suffix_.insert(0, prefix_, prefix_.size() - moved, moved);
+    prefix_.erase(prefix_.size() - moved);
 }
 
 void TcxMaskEditRegExprMode::MoveRight(int count) {
-    for (int i = 0; i < count && !suffix_.empty(); ++i) {
-        char ch = suffix_[0];
-        automaton_->Feed(ch);
-        prefix_ += suffix_[0];
-        suffix_.erase(0, 1);
-    }
+    const size_t moved = std::min(static_cast<size_t>(std::max(count, 0)), suffix_.size());
+    Feed(std::string_view(suffix_).substr(0, moved));
+    prefix_.append(suffix_, 0, moved);
+    suffix_.erase(0, moved);
 }
 
 bool TcxMaskEditRegExprMode::HandleLeft() {
@@ -575,20 +591,36 @@ bool TcxMaskEditRegExprMode::HandleRight() {
     return true;
 }
 
+AnsiString TcxMaskEditRegExprMode::PreparePaste(const AnsiString& clipboard) {
+    pasteStart_ = std::max(Edit().SelStart(), 0);
+    return clipboard;
+}
+
+// After a paste the text splits where the caret goes, behind the pasted characters: the next key
+// starts from there without feeding the text again.
 void TcxMaskEditRegExprMode::TextAssigned(const AnsiString& text) {
     if (!automaton_->IsCompiled()) return;
-    automaton_->Restart();
+    const bool afterFitted = std::exchange(standsAfterFitted_, false) && text == lastFitted_;
+    lastFitted_.clear();
     if (PastedLength < 1 || text.empty()) {
+        automaton_->Restart();
         prefix_.clear();
         suffix_ = text;
+        needsResync_ = true; // the next key splits the text where the caret then stands
         return;
     }
-    const size_t fed = std::min(static_cast<size_t>(Edit().SelStart() + PastedLength), text.size());
+    const size_t fed = std::min(static_cast<size_t>(pasteStart_) + static_cast<size_t>(PastedLength), text.size());
     prefix_ = text.substr(0, fed);
-    for (char ch : prefix_)
-        automaton_->Feed(ch);
     suffix_ = text.substr(fed);
+    if (afterFitted) {
+        for (size_t i = fed; i < text.size(); ++i)
+            automaton_->StepBack();
+    } else {
+        automaton_->Restart();
+        Feed(prefix_);
+    }
     PastedLength = 0;
+    needsResync_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -630,6 +662,7 @@ AnsiString TcxMaskEditRegExprExMode::EmptyValueOfMask() {
 AnsiString TcxMaskEditRegExprExMode::FitToMask(const AnsiString& text, bool matchLiterals) {
     AnsiString fitted = TcxMaskEditRegExprMode::FitToMask(text, matchLiterals);
     if (!automaton_->IsCompiled()) return fitted;
+    ForgetFitted(); // completion may step on
     autoText_.clear();
     SetCompletion(true);
     SetCompletion(false);
@@ -646,14 +679,16 @@ void TcxMaskEditRegExprExMode::Resync() {
     if (!needsResync_ && !(prefix_.empty() && suffix_.empty() && !text.empty())) return;
     needsResync_ = false;
     const int caret = Edit().SelLength() > 0 ? Edit().SelStart() : Edit().CaretPos();
+    ForgetFitted();
     SetCompletion(false);
     automaton_->Restart();
     prefix_.clear();
-    suffix_ = text;
+    // The text from `taken` on is the suffix; it is cut once at the end.
+    size_t taken = 0;
     auto takeRun = [&] {
         for (char forced : std::exchange(autoText_, AnsiString())) {
-            if (!suffix_.empty() && suffix_[0] == forced) {
-                suffix_.erase(0, 1);
+            if (taken < text.size() && text[taken] == forced) {
+                ++taken;
             } else {
                 Edit().SetSelStartGuarded(static_cast<int>(prefix_.size()));
                 Edit().SendChar(forced);
@@ -664,13 +699,13 @@ void TcxMaskEditRegExprExMode::Resync() {
     autoText_.clear();
     SetCompletion(true);
     takeRun();
-    while (static_cast<int>(prefix_.size()) < caret && !suffix_.empty()) {
-        char ch = suffix_[0];
+    while (static_cast<int>(prefix_.size()) < caret && taken < text.size()) {
+        char ch = text[taken];
         if (!automaton_->Feed(ch)) break;
-        prefix_ += suffix_[0];
-        suffix_.erase(0, 1);
+        prefix_ += text[taken++];
         takeRun();
     }
+    suffix_ = text.substr(taken);
     SetCompletion(false);
     if (Edit().SelLength() == 0 && Edit().CaretPos() != static_cast<int>(prefix_.size()))
         Edit().SetSelStartGuarded(static_cast<int>(prefix_.size()));
@@ -826,6 +861,7 @@ bool TcxMaskEditRegExprExMode::HandleRight() {
 
 void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {
     if (!automaton_->IsCompiled()) return;
+    ForgetFitted();
     SetCompletion(false);
     automaton_->Restart();
     prefix_ = automaton_->FeedText(text);

@@ -144,6 +144,11 @@ public:
 
 private:
     bool HandleDoubleByteChar(char lead, char trail);
+    // Bytes of the display character at the position: the block caret over a double-byte
+    // character holds both of its bytes.
+    int CharLengthAt(int position) const;
+    // Nothing selected, or only the block caret.
+    bool IsBlock() const;
     AnsiString FitPasted(AnsiString covered, const AnsiString& pasted);
     int TextLength() const { return static_cast<int>(Edit().DisplayText().size()); }
 
@@ -171,6 +176,8 @@ public:
     bool HandleLeft() override;
     bool HandleRight() override;
     bool HandleChar(char& ch) override;
+    // Notes where the paste goes; the text is taken as it is.
+    AnsiString PreparePaste(const AnsiString& clipboard) override;
     void TextAssigned(const AnsiString& text) override;
     AnsiString DisplayToValue(const AnsiString& text, bool) override { return text; }
 
@@ -188,6 +195,8 @@ protected:
     void MoveLeft(int count);
     void MoveRight(int count);
     bool TakeDeletion(bool backspace);
+    void Feed(std::string_view chars);
+    void ForgetFitted();
 
     bool selectionAtStart_ = false;
     AnsiString prefix_;
@@ -195,6 +204,10 @@ protected:
     AnsiString selection_;
     AnsiString suffix_;
     bool needsResync_ = false;
+    int pasteStart_ = 0;
+    // FitToMask left the automaton after lastFitted_, and nothing has stepped it since.
+    bool standsAfterFitted_ = false;
+    AnsiString lastFitted_;
 };
 
 // The regular-expression mode with the characters the expression forces typed by the automaton:

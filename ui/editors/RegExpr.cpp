@@ -670,6 +670,7 @@ bool TcxRegExpr::Feed(char& ch) {
 AnsiString TcxRegExpr::FeedText(const AnsiString& text) {
     CheckCompiled();
     AnsiString accepted;
+    accepted.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const size_t length = static_cast<uint8_t>(text[i]) < 0x80                 ? 1
                               : CharByteLength(text, static_cast<int>(i) + 1) == 2 ? 2

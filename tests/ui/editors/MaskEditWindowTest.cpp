@@ -138,6 +138,69 @@ TEST_F(MaskEditWindowTest, ADoubleByteCharacterGoesInWholeOrNotAtAll) {
     }
 }
 
+TEST_F(MaskEditWindowTest, TheBlockCaretPassesOneAndTwoByteLiteralsAlike) {
+    // Keys: H Home, E End, < Left, > Right, B Backspace, @n the caret put at n as a click leaves
+    // it; anything else is typed. The block over a double-byte character holds both its bytes.
+    struct Case {
+        const char* mask;
+        const char* keys;
+        const char* text;
+        int selStart, selLength;
+    } cases[] = {
+        // a literal at the start
+        {"(00;0;_", "H", "(__", 1, 1},
+        {"中00;0;_", "H", "中__", 2, 1},
+        {"年月00;0;_", "H", "年月__", 4, 1},
+        {"(中00;0;_", "H", "(中__", 3, 1},
+        {"(00;0;_", "H12", "(12", 3, 0},
+        {"中00;0;_", "H12", "中12", 4, 0},
+        {"中00;0;_", "H<", "中__", 2, 1},
+        {"中00;0;_", "H>", "中__", 3, 1},
+        {"中00;0;_", "@0", "中__", 0, 2},
+        {"中00;0;_", "@07", "中7_", 3, 1},
+        {"中00;0;_", "@0>", "中__", 2, 1},
+        // in the middle
+        {"0-0;0;_", "H>", "_-_", 2, 1},
+        {"0中0;0;_", "H>", "_中_", 3, 1},
+        {"0-0;0;_", "E<<", "_-_", 0, 1},
+        {"0中0;0;_", "E<<", "_中_", 0, 1},
+        {"0中0;0;_", "H12", "1中2", 4, 0},
+        {"0中0;0;_", "H12BB>", "_中_", 3, 1}, // the second Backspace blanks the position before the literal
+        {"0-0;0;_", "H12BB>", "_-_", 2, 1},
+        {"0-0;0;_", "@15", "_-5", 3, 0},
+        {"0中0;0;_", "@15", "_中5", 4, 0},
+        {"0中0;0;_", "@1>", "_中_", 3, 1},
+        {"0中0;0;_", "@1<", "_中_", 0, 1},
+        {"0000年00月;0;_", "H123456", "1234年56月", 10, 0},
+        // at the end
+        {"00);0;_", "H123", "12)", 3, 0},
+        {"00中;0;_", "H123", "12中", 4, 0},
+        {"00中;0;_", "E<", "__中", 1, 1},
+        {"00中;0;_", "@2<", "__中", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " " + c.keys);
+        edit->Properties()->SetEditMask("");
+        Masked(emkStandard, c.mask);
+        edit->SetText("");
+        for (const char* key = c.keys; *key; ++key) {
+            switch (*key) {
+            case 'H': Key(VK_HOME); break;
+            case 'E': Key(VK_END); break;
+            case '<': Key(VK_LEFT); break;
+            case '>': Key(VK_RIGHT); break;
+            case 'B': Key(VK_BACK); break;
+            case '@': edit->SetSelStart(*++key - '0'); break;
+            default: Type(AnsiString(1, *key)); break;
+            }
+        }
+        EXPECT_EQ(edit->Text(), c.text);
+        EXPECT_EQ(edit->SelStart(), c.selStart);
+        EXPECT_EQ(edit->SelLength(), c.selLength);
+        Focus(other.get());
+    }
+}
+
 TEST_F(MaskEditWindowTest, APasteNearTheEndIsCutToThePositionsLeft) {
     Masked(emkStandard, "0000;0;_");
     edit->SetSelStart(3);
@@ -148,6 +211,45 @@ TEST_F(MaskEditWindowTest, APasteNearTheEndIsCutToThePositionsLeft) {
     SetClipboardText("9a8");
     SendMessageA(Inner(), WM_PASTE, 0, 0);
     EXPECT_EQ(edit->Text(), "98_1"); // the refused "a" is dropped; the "1" stays where it was
+}
+
+TEST_F(MaskEditWindowTest, AnExpressionPasteSplitsTheTextAtTheCaretBehindIt) {
+    // The paste feeds the text before the caret once; the next key goes on from there.
+    const AnsiString digits = [] {
+        AnsiString text;
+        for (int i = 0; i < 4000; ++i)
+            text += static_cast<char>('0' + i * 7 % 10);
+        return text;
+    }();
+    struct Case {
+        const char* typed;
+        int start, length;
+        AnsiString clipboard;
+        AnsiString prefix, suffix;
+    } cases[] = {
+        {"1289", 2, 0, "45", "1245", "89"},
+        {"1289", 1, 2, "45", "145", "9"},  // over a selection
+        {"", 0, 0, digits, digits, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipboard.substr(0, 8));
+        edit->Properties()->SetEditMask("");
+        Masked(emkRegExpr, "\\d+");
+        edit->SetText("");
+        Type(c.typed);
+        Select(c.start, c.length);
+        SetClipboardText(c.clipboard);
+        SendMessageA(Inner(), WM_PASTE, 0, 0);
+        auto* mode = dynamic_cast<TcxMaskEditRegExprMode*>(edit->Mode());
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(edit->Text(), c.prefix + c.suffix);
+        EXPECT_EQ(edit->SelStart(), static_cast<int>(c.prefix.size()));
+        EXPECT_EQ(mode->Prefix(), c.prefix);
+        EXPECT_EQ(mode->Suffix(), c.suffix);
+        Type("7x");
+        EXPECT_EQ(edit->Text(), c.prefix + "7" + c.suffix);
+        Focus(other.get());
+    }
 }
 
 TEST_F(MaskEditWindowTest, AnIncompleteValueFailsOnExitUnlessBlanksAreIgnored) {
