@@ -377,9 +377,17 @@ bool TcxMaskEditRegExprMode::IsTextValid(const AnsiString& text) {
     return Properties.IgnoreMaskBlank || check.AtFinal();
 }
 
+// In step unless told otherwise or holding nothing of a text that is there; the text is read only
+// then, since a key in a long text should not copy it.
+bool TcxMaskEditRegExprMode::InStep(AnsiString& text) const {
+    if (!needsResync_ && !(prefix_.empty() && suffix_.empty())) return true;
+    text = Edit().DisplayText();
+    return !needsResync_ && text.empty();
+}
+
 void TcxMaskEditRegExprMode::Resync() {
-    const AnsiString text = Edit().DisplayText();
-    if (!needsResync_ && !(prefix_.empty() && suffix_.empty() && !text.empty())) return;
+    AnsiString text;
+    if (InStep(text)) return;
     needsResync_ = false;
     ForgetFitted();
     automaton_->Restart();
@@ -675,8 +683,8 @@ bool TcxMaskEditRegExprExMode::IsTextValid(const AnsiString& text) {
 
 // Moves the split right by whole runs up to the caret; forced characters the text lacks are typed.
 void TcxMaskEditRegExprExMode::Resync() {
-    const AnsiString text = Edit().DisplayText();
-    if (!needsResync_ && !(prefix_.empty() && suffix_.empty() && !text.empty())) return;
+    AnsiString text;
+    if (InStep(text)) return;
     needsResync_ = false;
     const int caret = Edit().SelLength() > 0 ? Edit().SelStart() : Edit().CaretPos();
     ForgetFitted();

@@ -197,6 +197,8 @@ protected:
     bool TakeDeletion(bool backspace);
     void Feed(std::string_view chars);
     void ForgetFitted();
+    // No resync is due; else text is the display text.
+    bool InStep(AnsiString& text) const;
 
     bool selectionAtStart_ = false;
     AnsiString prefix_;
