@@ -100,6 +100,11 @@ protected:
         CreateDirectoryA((AppFolder() + "Template").c_str(), nullptr);
     }
 
+    // The ended threads keep their packages mapped, so no one can delete them while this process
+    // lives: they go to a folder of their own, not to the temporary folder that later tests of
+    // the program find empty.
+    TempFolder stoppedPackages_{"vz-stopped-packages"};
+
     // Back to what an earlier install left: the generated database, the old files, no new ones.
     void Reset(const Kind& kind) {
         SysDM->Disconnect();
@@ -153,8 +158,8 @@ TEST_F(InterruptedInstall, EveryInstantSettlesToTheOldFilesOrTheWholeNewOnes) {
             const auto files = Files();
 
             // A package of its own each time: the ended thread still maps the one it was given.
-            StoppedInstall install{&kind, temp_ + "\\package" + kind.module.type + "-" + std::to_string(stop),
-                                   stop};
+            StoppedInstall install{
+                &kind, stoppedPackages_ / ("package" + kind.module.type + "-" + std::to_string(stop)), stop};
             ASSERT_TRUE(CopyFileA(PeerPackage(kind.package).c_str(), install.package.c_str(), FALSE));
             install.Go();
             ASSERT_EQ(stop + 1, install.reached);

@@ -78,7 +78,7 @@ TEST_F(UpdateCheck, EachTypeReadsAndWritesItsOwnRow) {
     EXPECT_TRUE(Exists(AppFolder() + "AppNotes.txt"));
     EXPECT_TRUE(Exists(AppFolder() + "VzHelper.dll"));
     EXPECT_EQ((std::vector<std::string>{"ZZS.rep", "ZZS_FB1.rep"}), FolderEntries(AppFolder() + "Template"));
-    EXPECT_TRUE(FolderEntries(temp_).empty());
+    EXPECT_EQ(std::vector<std::string>{}, FolderEntries(temp_));
 }
 
 TEST_F(UpdateCheck, SqlLinesRunOnlyWhenNewerThanTheLocalVersion) {
@@ -144,7 +144,7 @@ TEST_F(UpdateCheck, ARowOfUnknownTypeShowsItsNameAndIsSkipped) {
     EXPECT_TRUE(PeerPackageRequests().empty());
     EXPECT_EQ(before, Versions());
     EXPECT_TRUE(MainAppStarted());
-    EXPECT_TRUE(FolderEntries(temp_).empty());
+    EXPECT_EQ(std::vector<std::string>{}, FolderEntries(temp_));
 }
 
 TEST_F(UpdateCheck, EarlyEndsShowTheirMessageAndFetchNothing) {
