@@ -6,6 +6,8 @@ endif()
 set(GT ${VZ_GTEST_SOURCE_DIR}/googletest)
 set(GM ${VZ_GTEST_SOURCE_DIR}/googlemock)
 add_library(vz_gtest STATIC ${GT}/src/gtest-all.cc ${GM}/src/gmock-all.cc)
+# Its two sources are each a whole library already.
+set_target_properties(vz_gtest PROPERTIES UNITY_BUILD OFF)
 target_include_directories(vz_gtest SYSTEM PUBLIC ${GT}/include ${GM}/include)
 target_include_directories(vz_gtest PRIVATE ${GT} ${GM})
 # Our own main: it sets up what every test process shares (error mode, console code page).

@@ -21,6 +21,13 @@ template <class T> inline T LoadUnaligned(const void* base, size_t offset) {
 template <class T> inline void StoreUnaligned(void* base, size_t offset, T value) {
     std::memcpy(static_cast<uint8_t*>(base) + offset, &value, sizeof(T));
 }
+// The same at the address itself.
+template <class T> inline T LoadAt(const void* p) {
+    return LoadUnaligned<T>(p, 0);
+}
+template <class T> inline void StoreAt(void* p, T value) {
+    StoreUnaligned(p, 0, value);
+}
 
 // Copies n bytes between buffers that do not overlap, in line for the short lengths of records,
 // record parts and field texts: a call into the C runtime's memcpy for each costs more than the

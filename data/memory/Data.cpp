@@ -69,13 +69,6 @@ template <class C> int CRLFToLF(const C* source, C* dest, int destSize, int sour
     if (destSize > 0) dest[di] = 0;
     return di;
 }
-
-template <class T> T Load(const void* p) {
-    return LoadUnaligned<T>(p, 0);
-}
-template <class T> void Store(void* p, T v) {
-    StoreUnaligned(p, 0, v);
-}
 } // namespace
 
 int LFToCRLFAnsi(const char* source, char* dest, int size) {
@@ -396,12 +389,12 @@ void TData::GetFieldData(TFieldDesc* desc, void* source, void* dest) {
         DateTimeToExternal(source, desc, dkTimeStampMSecs, dest);
         break;
     case tcVariant: {
-        auto* holder = Load<TVariantObject*>(source);
+        auto* holder = LoadAt<TVariantObject*>(source);
         *static_cast<Variant*>(dest) = holder ? holder->Value : Variant();
         break;
     }
     case tcExtString: {
-        auto* text = Load<const char*>(source);
+        auto* text = LoadAt<const char*>(source);
         MEMDATA_ASSERT(text != nullptr, "Heap string is nil");
         if (GetConvertEOL())
             LFToCRLFAnsi(text, static_cast<char*>(dest), desc->DeclaredLength);
@@ -410,15 +403,15 @@ void TData::GetFieldData(TFieldDesc* desc, void* source, void* dest) {
         break;
     }
     case tcExtVarBytes: {
-        auto* bytes = Load<const uint8_t*>(source);
+        auto* bytes = LoadAt<const uint8_t*>(source);
         if (bytes)
-            std::memcpy(dest, bytes, Load<uint16_t>(bytes) + 2u);
+            std::memcpy(dest, bytes, LoadAt<uint16_t>(bytes) + 2u);
         else
-            Store<uint16_t>(dest, 0);
+            StoreAt<uint16_t>(dest, 0);
         break;
     }
     case tcUInt32:
-        Store<int64_t>(dest, Load<uint32_t>(source));
+        StoreAt<int64_t>(dest, LoadAt<uint32_t>(source));
         break;
     case tcWideString:
         if (GetConvertEOL())
@@ -429,7 +422,7 @@ void TData::GetFieldData(TFieldDesc* desc, void* source, void* dest) {
                         desc->DeclaredLength);
         break;
     case tcExtWideString: {
-        auto* text = Load<const wchar_t*>(source);
+        auto* text = LoadAt<const wchar_t*>(source);
         MEMDATA_ASSERT(text != nullptr, "Heap string is nil");
         if (GetConvertEOL())
             LFToCRLFWide(text, static_cast<wchar_t*>(dest), desc->DeclaredLength);
@@ -452,8 +445,8 @@ void TData::PutFieldData(TFieldDesc* desc, void* dest, bool raw, const void* sou
         CopyLimited(static_cast<const char*>(source), static_cast<char*>(dest), desc->StorageSize - 1);
         break;
     case tcFloat: {
-        double v = Load<double>(source);
-        Store<double>(dest, raw ? v : RoundToScale(desc->DeclaredScale, v));
+        double v = LoadAt<double>(source);
+        StoreAt<double>(dest, raw ? v : RoundToScale(desc->DeclaredScale, v));
         break;
     }
     case tcDate:
@@ -466,38 +459,38 @@ void TData::PutFieldData(TFieldDesc* desc, void* dest, bool raw, const void* sou
         ExternalToDateTime(dest, desc, dkTimeStampMSecs, source);
         break;
     case tcVariant: {
-        auto* holder = Load<TVariantObject*>(dest);
+        auto* holder = LoadAt<TVariantObject*>(dest);
         MEMDATA_ASSERT(holder != nullptr, "Variant object is nil");
         holder->Value = *static_cast<const Variant*>(source);
         break;
     }
     case tcExtString: {
-        stringHeap_->DisposeBuf(Load<void*>(dest));
-        Store<void*>(dest, nullptr);
-        Store<void*>(dest, stringHeap_->AllocStr(static_cast<const char*>(source), false, -1));
+        stringHeap_->DisposeBuf(LoadAt<void*>(dest));
+        StoreAt<void*>(dest, nullptr);
+        StoreAt<void*>(dest, stringHeap_->AllocStr(static_cast<const char*>(source), false, -1));
         break;
     }
     case tcExtVarBytes: {
-        stringHeap_->DisposeBuf(Load<void*>(dest));
-        Store<void*>(dest, nullptr);
+        stringHeap_->DisposeBuf(LoadAt<void*>(dest));
+        StoreAt<void*>(dest, nullptr);
         if (source) {
-            int length = Load<uint16_t>(source);
+            int length = LoadAt<uint16_t>(source);
             void* buffer = stringHeap_->NewBuf(length + 2);
             std::memcpy(buffer, source, static_cast<size_t>(length) + 2);
-            Store<void*>(dest, buffer);
+            StoreAt<void*>(dest, buffer);
         }
         break;
     }
     case tcWideString: {
-        const wchar_t* text = source ? Load<const wchar_t*>(source) : nullptr;
+        const wchar_t* text = source ? LoadAt<const wchar_t*>(source) : nullptr;
         CopyLimited(text ? text : L"", static_cast<wchar_t*>(dest), desc->DeclaredLength);
         break;
     }
     case tcExtWideString: {
-        const wchar_t* text = source ? Load<const wchar_t*>(source) : nullptr;
-        stringHeap_->DisposeBuf(Load<void*>(dest));
-        Store<void*>(dest, nullptr);
-        Store<void*>(dest, stringHeap_->AllocWideStr(text ? text : L"", false, -1));
+        const wchar_t* text = source ? LoadAt<const wchar_t*>(source) : nullptr;
+        stringHeap_->DisposeBuf(LoadAt<void*>(dest));
+        StoreAt<void*>(dest, nullptr);
+        StoreAt<void*>(dest, stringHeap_->AllocWideStr(text ? text : L"", false, -1));
         break;
     }
     default:
@@ -511,13 +504,13 @@ void TData::PutField(int fieldNo, void* record, bool raw, const void* source) {
     TFieldDesc* desc = FieldDescOf(fieldNo);
     static const wchar_t* const emptyWide = L"";
     bool wide = desc->TypeCode == tcWideString || desc->TypeCode == tcExtWideString;
-    if (wide && source && !Load<const wchar_t*>(source)) source = &emptyWide;
+    if (wide && source && !LoadAt<const wchar_t*>(source)) source = &emptyWide;
     bool empty = false;
     if (source && SetEmptyStrToNull) {
         if (desc->TypeCode == tcString || desc->TypeCode == tcExtString)
             empty = *static_cast<const char*>(source) == 0;
         else if (wide)
-            empty = *Load<const wchar_t*>(source) == 0;
+            empty = *LoadAt<const wchar_t*>(source) == 0;
     }
     if (!source || empty) {
         SetNull(fieldNo, record, true);
@@ -544,7 +537,7 @@ bool TData::GetNull(int fieldNo, void* record) {
 
 bool TData::IsBlobFieldEmpty(int fieldNo, void* record) {
     TFieldDesc* desc = FieldDescOf(fieldNo);
-    auto* blob = Load<TBlob*>(FieldPtr(record, desc));
+    auto* blob = LoadAt<TBlob*>(FieldPtr(record, desc));
     if (blob && !blob->IsEmpty()) {
         StoreNullFlag(record, fieldNo, false);
         return false;
@@ -561,27 +554,27 @@ void TData::SetNull(int fieldNo, void* record, bool value) {
     }
     StoreNullFlag(record, fieldNo, value);
     if (value && IsBlobDataType(desc->TypeCode))
-        if (auto* blob = Load<TBlob*>(FieldPtr(record, desc))) blob->Clear();
+        if (auto* blob = LoadAt<TBlob*>(FieldPtr(record, desc))) blob->Clear();
 }
 
 // ---- dates ----
 
 void TData::DateTimeToExternal(const void* source, TFieldDesc*, int kind, void* dest) {
-    double value = Load<double>(source);
+    double value = LoadAt<double>(source);
     switch (kind) {
     case dkTimeStampMSecs: {
         TTimeStamp ts = DateTimeToTimeStamp(value);
-        Store<double>(dest, static_cast<double>(ts.Date) * MSecsPerDay + ts.Time);
+        StoreAt<double>(dest, static_cast<double>(ts.Date) * MSecsPerDay + ts.Time);
         break;
     }
     case dkDateTime:
-        Store<double>(dest, value);
+        StoreAt<double>(dest, value);
         break;
     case dkTime:
-        Store<int32_t>(dest, DateTimeToTimeStamp(value).Time);
+        StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Time);
         break;
     case dkDate:
-        Store<int32_t>(dest, DateTimeToTimeStamp(value).Date);
+        StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Date);
         break;
     default:
         break;
@@ -592,7 +585,7 @@ void TData::ExternalToDateTime(void* dest, TFieldDesc*, int kind, const void* so
     double result = 0;
     switch (kind) {
     case dkTimeStampMSecs: {
-        int64_t ms = static_cast<int64_t>(std::llround(Load<double>(source)));
+        int64_t ms = static_cast<int64_t>(std::llround(LoadAt<double>(source)));
         TTimeStamp ts;
         ts.Date = static_cast<int>(ms / MSecsPerDay);
         ts.Time = static_cast<int>(ms % MSecsPerDay);
@@ -600,18 +593,18 @@ void TData::ExternalToDateTime(void* dest, TFieldDesc*, int kind, const void* so
         break;
     }
     case dkDateTime:
-        result = Load<double>(source);
+        result = LoadAt<double>(source);
         break;
     case dkTime: {
         TTimeStamp ts;
         ts.Date = DateDelta;
-        ts.Time = Load<int32_t>(source);
+        ts.Time = LoadAt<int32_t>(source);
         result = TimeStampToDateTime(ts);
         break;
     }
     case dkDate: {
         TTimeStamp ts;
-        ts.Date = Load<int32_t>(source);
+        ts.Date = LoadAt<int32_t>(source);
         ts.Time = 0;
         result = TimeStampToDateTime(ts);
         break;
@@ -619,7 +612,7 @@ void TData::ExternalToDateTime(void* dest, TFieldDesc*, int kind, const void* so
     default:
         break;
     }
-    Store<double>(dest, result);
+    StoreAt<double>(dest, result);
 }
 
 // ---- row storage: none here ----

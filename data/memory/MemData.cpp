@@ -10,13 +10,6 @@
 namespace {
 int32_t listGenerationCounter = 1;
 
-template <class T> T Load(const void* p) {
-    return LoadUnaligned<T>(p, 0);
-}
-template <class T> void Store(void* p, T v) {
-    StoreUnaligned(p, 0, v);
-}
-
 // A scratch record buffer freed on every exit.
 struct ScratchBuffer {
     void* p = nullptr;
@@ -527,7 +520,7 @@ void TMemData::InsertItemWithStatus(void* buffer, uint8_t status) {
             TFieldDesc* d = descs[i];
             if (!d || d->HasParent() || d->FieldKind == fkCalculated || !IsBlobDataType(d->TypeCode))
                 continue;
-            if (auto* blob = Load<TBlob*>(FieldPtr(buffer, d))) blob->Commit();
+            if (auto* blob = LoadAt<TBlob*>(FieldPtr(buffer, d))) blob->Commit();
         }
     }
     if (sortColumns_.Count() > 0) {
@@ -570,8 +563,8 @@ void TMemData::MakeRollback(PRowItem item) {
     for (int i = 0; i < descs.Count(); ++i) {
         TFieldDesc* d = descs[i];
         if (!d || d->HasParent() || d->FieldKind == fkCalculated || !IsBlobDataType(d->TypeCode)) continue;
-        auto* blob = Load<TBlob*>(FieldPtr(item->Record(), d));
-        if (!blob || !blob->HasRollback() || Load<TBlob*>(FieldPtr(rb->Record(), d)) != blob) continue;
+        auto* blob = LoadAt<TBlob*>(FieldPtr(item->Record(), d));
+        if (!blob || !blob->HasRollback() || LoadAt<TBlob*>(FieldPtr(rb->Record(), d)) != blob) continue;
         // The rollback record keeps the old content in a blob of its own.
         auto* old = new TBlob(blob->IsUnicode());
         blob->SetShowOldData(true);
@@ -579,7 +572,7 @@ void TMemData::MakeRollback(PRowItem item) {
         blob->SetShowOldData(false);
         old->SetData(oldData);
         blob->Commit();
-        Store<TBlob*>(FieldPtr(rb->Record(), d), old);
+        StoreAt<TBlob*>(FieldPtr(rb->Record(), d), old);
         blob->Release();
     }
 }
@@ -855,12 +848,12 @@ void TMemData::RestoreRollback(PRowItem item) {
     for (int i = 0; i < descs.Count(); ++i) {
         TFieldDesc* d = descs[i];
         if (!d || d->HasParent() || d->FieldKind == fkCalculated || !IsBlobDataType(d->TypeCode)) continue;
-        auto* current = Load<TBlob*>(FieldPtr(item->Record(), d));
-        auto* old = Load<TBlob*>(FieldPtr(rb->Record(), d));
+        auto* current = LoadAt<TBlob*>(FieldPtr(item->Record(), d));
+        auto* old = LoadAt<TBlob*>(FieldPtr(rb->Record(), d));
         if (!current || !old || current == old) continue;
         current->AddRef();
         current->SetData(old->GetData());
-        Store<TBlob*>(FieldPtr(rb->Record(), d), current);
+        StoreAt<TBlob*>(FieldPtr(rb->Record(), d), current);
         old->Release();
     }
     int direction = sortColumns_.Count() > 0 ? CompareRecords(rb->Record(), item->Record()) : 0;

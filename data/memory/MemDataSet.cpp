@@ -13,13 +13,6 @@
 #include "platform/core/Win32Boundary.h"
 
 namespace {
-template <class T> T Load(const void* p) {
-    return LoadUnaligned<T>(p, 0);
-}
-template <class T> void Store(void* p, T v) {
-    StoreUnaligned(p, 0, v);
-}
-
 // Length of a zero-terminated text in a string-heap buffer, up to limit bytes. The text ends
 // inside its buffer, so the scan reads whole words of the buffer and then its last bytes.
 size_t HeapTextLength(const char* text, size_t limit) {
@@ -812,13 +805,13 @@ bool TMemDataSet::ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int
     case tcInt8: {
         // The smallint field reads two bytes: widen with the sign.
         if (FIRecordSet->GetNull(fieldNo, record)) return false;
-        Store<int16_t>(dest, static_cast<int8_t>(*slot));
+        StoreAt<int16_t>(dest, static_cast<int8_t>(*slot));
         return true;
     }
     case tcExtString: {
         // The stored text may be longer than the field's buffer: cut at Size, whole characters.
         if (OwnFieldNull(desc, record) || FIRecordSet->GetConvertEOL()) break;
-        auto* text = Load<const char*>(slot);
+        auto* text = LoadAt<const char*>(slot);
         auto* out = static_cast<char*>(dest);
         size_t n = text ? AnsiCutText(text, limit) : 0;
         CopyShortBytes(out, text, n);
@@ -828,7 +821,7 @@ bool TMemDataSet::ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int
     }
     case tcExtWideString: {
         if (OwnFieldNull(desc, record) || FIRecordSet->GetConvertEOL()) break;
-        auto* text = Load<const wchar_t*>(slot);
+        auto* text = LoadAt<const wchar_t*>(slot);
         auto* out = static_cast<wchar_t*>(dest);
         size_t n = text ? WideCutText(text, limit) : 0;
         if (n) std::memcpy(out, text, n * sizeof(wchar_t));
@@ -838,10 +831,10 @@ bool TMemDataSet::ReadFieldValue(TFieldDesc* desc, void* record, void* dest, int
     }
     case tcExtVarBytes: {
         if (FIRecordSet->GetNull(fieldNo, record)) return false;
-        auto* bytes = Load<const uint8_t*>(slot);
-        uint16_t length = bytes ? Load<uint16_t>(bytes) : 0;
+        auto* bytes = LoadAt<const uint8_t*>(slot);
+        uint16_t length = bytes ? LoadAt<uint16_t>(bytes) : 0;
         if (length > limit) length = static_cast<uint16_t>(limit);
-        Store<uint16_t>(dest, length);
+        StoreAt<uint16_t>(dest, length);
         if (length) std::memcpy(static_cast<uint8_t*>(dest) + 2, bytes + 2, length);
         return true;
     }
@@ -924,9 +917,9 @@ bool TMemDataSet::ReadWholeDay(TField* field, void* buffer, bool& notNull) {
     }
     // A whole day comes back unchanged from the record's form through the field's buffer form
     // (days, or milliseconds) and back; a time of day takes that road for its rounding.
-    const double value = Load<double>(static_cast<const uint8_t*>(record) + desc->RecordOffset);
+    const double value = LoadAt<double>(static_cast<const uint8_t*>(record) + desc->RecordOffset);
     if (!(value > -1e7 && value < 1e7) || value != std::trunc(value)) return false;
-    Store<double>(buffer, value);
+    StoreAt<double>(buffer, value);
     notNull = true;
     return true;
 }
@@ -974,7 +967,7 @@ void TMemDataSet::SetFieldData(TField* field, const void* buffer) {
         int8_t narrow = 0;
         if (desc->TypeCode == tcInt8 && buffer) {
             // One byte holds -128..127; anything else would be stored wrapped.
-            int16_t value = Load<int16_t>(buffer);
+            int16_t value = LoadAt<int16_t>(buffer);
             if (value < INT8_MIN || value > INT8_MAX) field->RangeError(value, INT8_MIN, INT8_MAX);
             narrow = static_cast<int8_t>(value);
         }

@@ -35,7 +35,7 @@ void PutBytes(std::vector<uint8_t>& buffer, const uint8_t* data, size_t count) {
     if (count) std::memcpy(buffer.data() + 2, data, count);
 }
 
-[[noreturn]] void CannotConvert() {
+[[noreturn]] void CannotConvertKey() {
     throw Exception("Cannot convert type");
 }
 
@@ -89,7 +89,7 @@ void TMemDataSet::VariantToFieldBuffer(const Variant& value, std::vector<uint8_t
                 PutWideText(buffer, value.AsWideString());
                 valueType = tcWideString;
             } else if (code > tcWideMemo || code == tcUnknown || (code >= tcObject && code <= tcTable)) {
-                CannotConvert();
+                CannotConvertKey();
             } else {
                 PutAnsiText(buffer, text);
                 valueType = tcString;
@@ -146,7 +146,7 @@ void TMemDataSet::VariantToFieldBuffer(const Variant& value, std::vector<uint8_t
     case tcBytes:
     case tcVarBytes:
     case tcExtVarBytes: {
-        if (!value.IsByteArray()) CannotConvert();
+        if (!value.IsByteArray()) CannotConvertKey();
         const TBytes& bytes = value.Bytes();
         PutBytes(buffer, bytes.data(), bytes.size());
         break;
@@ -163,7 +163,7 @@ void TMemDataSet::VariantToFieldBuffer(const Variant& value, std::vector<uint8_t
         break;
     }
     default:
-        CannotConvert();
+        CannotConvertKey();
     }
 }
 

@@ -26,10 +26,6 @@
 #include "platform/core/Bcd.h"
 
 namespace {
-template <class T> T Load(const void* p) {
-    return LoadUnaligned<T>(p, 0);
-}
-
 template <class T> int Sign(T a, T b) {
     return a < b ? -1 : b < a ? 1 : 0;
 }
@@ -493,22 +489,22 @@ namespace {
 AnsiString ScalarFieldText(TData& data, const uint8_t* field, TFieldDesc* desc) {
     switch (desc->TypeCode) {
     case tcInt8:
-        return IntToStr(desc->StorageSize == 2 ? Load<int16_t>(field) : Load<int8_t>(field));
+        return IntToStr(desc->StorageSize == 2 ? LoadAt<int16_t>(field) : LoadAt<int8_t>(field));
     case tcInt16:
-        return IntToStr(Load<int16_t>(field));
+        return IntToStr(LoadAt<int16_t>(field));
     case tcInt32:
-        return IntToStr(Load<int32_t>(field));
+        return IntToStr(LoadAt<int32_t>(field));
     case tcInt64:
-        return IntToStr(Load<int64_t>(field));
+        return IntToStr(LoadAt<int64_t>(field));
     case tcUInt16:
-        return IntToStr(Load<uint16_t>(field));
+        return IntToStr(LoadAt<uint16_t>(field));
     case tcUInt32:
-        return IntToStr(static_cast<int64_t>(Load<uint32_t>(field)));
+        return IntToStr(static_cast<int64_t>(LoadAt<uint32_t>(field)));
     case tcBoolean:
-        return Load<uint16_t>(field) ? "True" : "False";
+        return LoadAt<uint16_t>(field) ? "True" : "False";
     case tcFloat:
     case tcCurrency:
-        return FloatToStr(Load<double>(field));
+        return FloatToStr(LoadAt<double>(field));
     default: {
         double d;
         data.DateTimeToExternal(field, desc, dkDateTime, &d);
@@ -533,7 +529,7 @@ int TMemData::CompareAnsiTextField(const char* value, int flags, void* record, T
         break;
     }
     case tcExtString: {
-        const char* stored = Load<const char*>(field);
+        const char* stored = LoadAt<const char*>(field);
         if (!stored) stored = "";
         if (!(flags & (cfPartialKey | cfSubstring))) return ComparePCharValues(value, stored, flags);
         text = stored;
@@ -554,7 +550,7 @@ int TMemData::CompareAnsiTextField(const char* value, int flags, void* record, T
         text = ScalarFieldText(*this, field, desc);
         break;
     case tcVariant: {
-        auto* holder = Load<TVariantObject*>(field);
+        auto* holder = LoadAt<TVariantObject*>(field);
         text = holder ? VarToStr(holder->Value) : AnsiString();
         break;
     }
@@ -563,19 +559,19 @@ int TMemData::CompareAnsiTextField(const char* value, int flags, void* record, T
         if (trim) text = TrimRight(text);
         break;
     case tcExtWideString: {
-        const wchar_t* stored = Load<const wchar_t*>(field);
+        const wchar_t* stored = LoadAt<const wchar_t*>(field);
         text = stored ? WideToAnsi(stored) : AnsiString();
         break;
     }
     case tcBlob:
     case tcMemo:
     case tcWideMemo: {
-        auto* blob = Load<TBlob*>(field);
+        auto* blob = LoadAt<TBlob*>(field);
         text = blob ? blob->ReadAsAnsi() : AnsiString();
         break;
     }
     case tcBCD:
-        return MatchAnsiValues(value, FloatToStr(static_cast<double>(Load<int64_t>(field)) / 10000.0),
+        return MatchAnsiValues(value, FloatToStr(static_cast<double>(LoadAt<int64_t>(field)) / 10000.0),
                                flags | cfCaseInsensitive);
     case tcFMTBCD: {
         TBcdRecord bcd;
@@ -602,7 +598,7 @@ int TMemData::CompareWideTextField(const wchar_t* value, int flags, void* record
         if (trim) text = TrimRight(text);
         break;
     case tcExtString: {
-        const char* stored = Load<const char*>(field);
+        const char* stored = LoadAt<const char*>(field);
         text = stored ? AnsiToWide(stored) : WideString();
         break;
     }
@@ -623,10 +619,10 @@ int TMemData::CompareWideTextField(const wchar_t* value, int flags, void* record
     case tcMemo: {
         // Numbers, dates, Variants and 8-bit blobs take the same text form as for 8-bit keys.
         if (desc->TypeCode == tcVariant) {
-            auto* holder = Load<TVariantObject*>(field);
+            auto* holder = LoadAt<TVariantObject*>(field);
             text = holder ? VarToWideStr(holder->Value) : WideString();
         } else if (desc->TypeCode == tcBlob || desc->TypeCode == tcMemo) {
-            auto* blob = Load<TBlob*>(field);
+            auto* blob = LoadAt<TBlob*>(field);
             text = blob ? (blob->IsUnicode() ? blob->ReadAsWide() : AnsiToWide(blob->ReadAsAnsi()))
                         : WideString();
         } else {
@@ -640,18 +636,18 @@ int TMemData::CompareWideTextField(const wchar_t* value, int flags, void* record
         if (trim) text = TrimRight(text);
         break;
     case tcExtWideString: {
-        const wchar_t* stored = Load<const wchar_t*>(field);
+        const wchar_t* stored = LoadAt<const wchar_t*>(field);
         text = stored ? WideString(stored) : WideString();
         break;
     }
     case tcWideMemo: {
-        auto* blob = Load<TBlob*>(field);
+        auto* blob = LoadAt<TBlob*>(field);
         text = blob ? blob->ReadAsWide() : WideString();
         break;
     }
     case tcBCD:
         return MatchWideValues(value,
-                               AnsiToWide(FloatToStr(static_cast<double>(Load<int64_t>(field)) / 10000.0)),
+                               AnsiToWide(FloatToStr(static_cast<double>(LoadAt<int64_t>(field)) / 10000.0)),
                                flags | cfCaseInsensitive);
     default:
         CannotConvertType();
@@ -714,53 +710,54 @@ int TMemData::CompareFieldValues(const void* value, TDataTypeCode valueType, int
     case tcWideString:
         return CompareWideTextField(static_cast<const wchar_t*>(value), flags, record, desc);
     case tcInt8:
-        if (desc->StorageSize == 2) return Sign(Load<int16_t>(value), Load<int16_t>(field));
-        return Sign(Load<int8_t>(value), Load<int8_t>(field));
+        if (desc->StorageSize == 2) return Sign(LoadAt<int16_t>(value), LoadAt<int16_t>(field));
+        return Sign(LoadAt<int8_t>(value), LoadAt<int8_t>(field));
     case tcInt16:
-        return Sign(Load<int16_t>(value), Load<int16_t>(field));
+        return Sign(LoadAt<int16_t>(value), LoadAt<int16_t>(field));
     case tcInt32:
-        return Sign(Load<int32_t>(value), Load<int32_t>(field));
+        return Sign(LoadAt<int32_t>(value), LoadAt<int32_t>(field));
     case tcInt64:
-        return Sign(Load<int64_t>(value), Load<int64_t>(field));
+        return Sign(LoadAt<int64_t>(value), LoadAt<int64_t>(field));
     case tcUInt16:
-        return Sign(Load<uint16_t>(value), Load<uint16_t>(field));
+        return Sign(LoadAt<uint16_t>(value), LoadAt<uint16_t>(field));
     case tcUInt32:
-        return Sign(Load<uint32_t>(value), Load<uint32_t>(field));
+        return Sign(LoadAt<uint32_t>(value), LoadAt<uint32_t>(field));
     case tcFloat:
     case tcCurrency:
-        return Sign(Load<double>(value), Load<double>(field));
+        return Sign(LoadAt<double>(value), LoadAt<double>(field));
     case tcDate:
     case tcTime:
     case tcDateTime: {
         double d;
         DateTimeToExternal(field, desc, dkDateTime, &d);
-        return Sign(Load<double>(value), d);
+        return Sign(LoadAt<double>(value), d);
     }
     case tcBoolean:
-        return Sign(Load<uint16_t>(value) != 0 ? 1 : 0, Load<uint16_t>(field) != 0 ? 1 : 0);
+        return Sign(LoadAt<uint16_t>(value) != 0 ? 1 : 0, LoadAt<uint16_t>(field) != 0 ? 1 : 0);
     case tcVariant: {
-        auto* a = Load<TVariantObject*>(value);
-        auto* b = Load<TVariantObject*>(field);
+        auto* a = LoadAt<TVariantObject*>(value);
+        auto* b = LoadAt<TVariantObject*>(field);
         return CompareVariantValues(a ? a->Value : Variant(), b ? b->Value : Variant(), flags);
     }
     case tcBytes: {
         auto* v = static_cast<const uint8_t*>(value);
-        return CompareBytes(v + 2, Load<uint16_t>(v), flags, desc->DeclaredLength, field);
+        return CompareBytes(v + 2, LoadAt<uint16_t>(v), flags, desc->DeclaredLength, field);
     }
     case tcVarBytes: {
         auto* v = static_cast<const uint8_t*>(value);
         auto* r = static_cast<const uint8_t*>(field);
-        return CompareBytes(v + 2, Load<uint16_t>(v), flags, Load<uint16_t>(r), r + 2);
+        return CompareBytes(v + 2, LoadAt<uint16_t>(v), flags, LoadAt<uint16_t>(r), r + 2);
     }
     case tcExtVarBytes: {
         auto* v = static_cast<const uint8_t*>(value);
-        auto* r = Load<const uint8_t*>(field);
-        int vn = v ? Load<uint16_t>(v) : 0;
-        int rn = r ? Load<uint16_t>(r) : 0;
+        auto* r = LoadAt<const uint8_t*>(field);
+        int vn = v ? LoadAt<uint16_t>(v) : 0;
+        int rn = r ? LoadAt<uint16_t>(r) : 0;
         return CompareBytes(v ? v + 2 : nullptr, vn, flags, rn, r ? r + 2 : nullptr);
     }
     case tcBCD:
-        return Sign(static_cast<int64_t>(std::llround(Load<double>(value) * 10000.0)), Load<int64_t>(field));
+        return Sign(static_cast<int64_t>(std::llround(LoadAt<double>(value) * 10000.0)),
+                    LoadAt<int64_t>(field));
     case tcFMTBCD: {
         TBcdRecord x, y;
         std::memcpy(&x, value, sizeof x);
@@ -985,35 +982,35 @@ void TMemData::SortItemArray(std::vector<PRowItem>& items) {
         if (k.IsNull) continue;
         switch (desc->TypeCode) {
         case tcInt8:
-            k.Key.I = desc->StorageSize == 2 ? Load<int16_t>(field) : Load<int8_t>(field);
+            k.Key.I = desc->StorageSize == 2 ? LoadAt<int16_t>(field) : LoadAt<int8_t>(field);
             break;
         case tcInt16:
-            k.Key.I = Load<int16_t>(field);
+            k.Key.I = LoadAt<int16_t>(field);
             break;
         case tcInt32:
-            k.Key.I = Load<int32_t>(field);
+            k.Key.I = LoadAt<int32_t>(field);
             break;
         case tcUInt16:
-            k.Key.I = Load<uint16_t>(field);
+            k.Key.I = LoadAt<uint16_t>(field);
             break;
         case tcUInt32:
-            k.Key.I = Load<uint32_t>(field);
+            k.Key.I = LoadAt<uint32_t>(field);
             break;
         case tcBoolean:
-            k.Key.I = Load<uint16_t>(field) != 0 ? 1 : 0;
+            k.Key.I = LoadAt<uint16_t>(field) != 0 ? 1 : 0;
             break;
         case tcString:
             k.Key.A = reinterpret_cast<const char*>(field);
             break;
         case tcExtString:
-            k.Key.A = Load<const char*>(field);
+            k.Key.A = LoadAt<const char*>(field);
             if (!k.Key.A) k.Key.A = "";
             break;
         case tcWideString:
             k.Key.W = reinterpret_cast<const wchar_t*>(field);
             break;
         default:
-            k.Key.W = Load<const wchar_t*>(field);
+            k.Key.W = LoadAt<const wchar_t*>(field);
             if (!k.Key.W) k.Key.W = L"";
             break;
         }
@@ -1091,23 +1088,23 @@ void TMemData::SortByNarrowInteger(std::vector<PRowItem>& items, TFieldDesc* des
         uint32_t key;
         switch (desc->TypeCode) {
         case tcInt8:
-            key = static_cast<uint32_t>(
-                static_cast<int32_t>(desc->StorageSize == 2 ? Load<int16_t>(field) : Load<int8_t>(field)));
+            key = static_cast<uint32_t>(static_cast<int32_t>(desc->StorageSize == 2 ? LoadAt<int16_t>(field)
+                                                                                    : LoadAt<int8_t>(field)));
             break;
         case tcInt16:
-            key = static_cast<uint32_t>(static_cast<int32_t>(Load<int16_t>(field)));
+            key = static_cast<uint32_t>(static_cast<int32_t>(LoadAt<int16_t>(field)));
             break;
         case tcInt32:
-            key = static_cast<uint32_t>(Load<int32_t>(field));
+            key = static_cast<uint32_t>(LoadAt<int32_t>(field));
             break;
         case tcUInt16:
-            key = Load<uint16_t>(field);
+            key = LoadAt<uint16_t>(field);
             break;
         case tcUInt32:
-            key = Load<uint32_t>(field);
+            key = LoadAt<uint32_t>(field);
             break;
         default: // tcBoolean
-            key = Load<uint16_t>(field) != 0 ? 1 : 0;
+            key = LoadAt<uint16_t>(field) != 0 ? 1 : 0;
             break;
         }
         if (isSigned) key ^= 0x80000000u;
@@ -1151,7 +1148,7 @@ void TMemData::SortByBinaryText(std::vector<PRowItem>& items, TFieldDesc* desc, 
             prefix = AnsiPrefix(static_cast<const char*>(text));
             break;
         case tcExtString:
-            text = Load<const char*>(field);
+            text = LoadAt<const char*>(field);
             if (!text) text = "";
             prefix = AnsiPrefix(static_cast<const char*>(text));
             break;
@@ -1160,7 +1157,7 @@ void TMemData::SortByBinaryText(std::vector<PRowItem>& items, TFieldDesc* desc, 
             prefix = WidePrefix(static_cast<const wchar_t*>(text));
             break;
         default: // tcExtWideString
-            text = Load<const wchar_t*>(field);
+            text = LoadAt<const wchar_t*>(field);
             if (!text) text = L"";
             prefix = WidePrefix(static_cast<const wchar_t*>(text));
             break;
@@ -1203,11 +1200,11 @@ void TMemData::SortByWideNumber(std::vector<PRowItem>& items, TFieldDesc* desc, 
         int64_t word;
         switch (desc->TypeCode) {
         case tcInt64:
-            word = Load<int64_t>(field);
+            word = LoadAt<int64_t>(field);
             break;
         case tcFloat:
         case tcCurrency:
-            word = OrderedDoubleKey(Load<double>(field));
+            word = OrderedDoubleKey(LoadAt<double>(field));
             break;
         default: { // tcDate, tcTime, tcDateTime
             double d;

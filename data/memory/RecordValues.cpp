@@ -12,13 +12,6 @@
 #include "platform/core/Bcd.h"
 
 namespace {
-template <class T> T Load(const void* p) {
-    return LoadUnaligned<T>(p, 0);
-}
-template <class T> void Store(void* p, T v) {
-    StoreUnaligned(p, 0, v);
-}
-
 [[noreturn]] void CannotConvert() {
     throw EConvertError("Cannot convert type");
 }
@@ -109,31 +102,31 @@ void TData::GetFieldAsVariant(int fieldNo, void* record, Variant& value) {
         break;
     }
     case tcInt8:
-        value = Variant::FromInteger(Load<int8_t>(src), varShortInt);
+        value = Variant::FromInteger(LoadAt<int8_t>(src), varShortInt);
         break;
     case tcInt16:
-        value = Variant::FromInteger(Load<int16_t>(src), varSmallint);
+        value = Variant::FromInteger(LoadAt<int16_t>(src), varSmallint);
         break;
     case tcInt32:
-        value = Variant::FromInteger(Load<int32_t>(src), varInteger);
+        value = Variant::FromInteger(LoadAt<int32_t>(src), varInteger);
         break;
     case tcFloat:
     case tcCurrency:
-        value = Variant(Load<double>(src));
+        value = Variant(LoadAt<double>(src));
         break;
     case tcDate:
     case tcTime:
     case tcDateTime:
-        value = Variant::FromDateTime(Load<double>(src));
+        value = Variant::FromDateTime(LoadAt<double>(src));
         break;
     case tcUInt16:
-        value = Variant::FromInteger(Load<uint16_t>(src), varWord);
+        value = Variant::FromInteger(LoadAt<uint16_t>(src), varWord);
         break;
     case tcBoolean:
-        value = Variant(Load<int16_t>(src) != 0);
+        value = Variant(LoadAt<int16_t>(src) != 0);
         break;
     case tcInt64:
-        value = Variant::FromInteger(Load<int64_t>(src), varInt64);
+        value = Variant::FromInteger(LoadAt<int64_t>(src), varInt64);
         break;
     case tcMemo:
         value = Variant(GetFieldBlob(fieldNo, record)->ReadAsAnsi());
@@ -142,12 +135,12 @@ void TData::GetFieldAsVariant(int fieldNo, void* record, Variant& value) {
         value = Variant(GetFieldBlob(fieldNo, record)->ReadAsWide());
         break;
     case tcVariant: {
-        auto* holder = Load<TVariantObject*>(src);
+        auto* holder = LoadAt<TVariantObject*>(src);
         value = holder ? holder->Value : Variant();
         break;
     }
     case tcExtString: {
-        auto* text = Load<const char*>(src);
+        auto* text = LoadAt<const char*>(src);
         value = Variant(AnsiString(text ? text : ""));
         break;
     }
@@ -155,15 +148,16 @@ void TData::GetFieldAsVariant(int fieldNo, void* record, Variant& value) {
         value = Variant::FromBytes(src, desc->DeclaredLength);
         break;
     case tcVarBytes:
-        value = Variant::FromBytes(static_cast<uint8_t*>(src) + 2, Load<uint16_t>(src));
+        value = Variant::FromBytes(static_cast<uint8_t*>(src) + 2, LoadAt<uint16_t>(src));
         break;
     case tcExtVarBytes: {
-        auto* bytes = Load<const uint8_t*>(src);
-        value = bytes ? Variant::FromBytes(bytes + 2, Load<uint16_t>(bytes)) : Variant::FromBytes(nullptr, 0);
+        auto* bytes = LoadAt<const uint8_t*>(src);
+        value =
+            bytes ? Variant::FromBytes(bytes + 2, LoadAt<uint16_t>(bytes)) : Variant::FromBytes(nullptr, 0);
         break;
     }
     case tcUInt32:
-        value = Variant::FromInteger(Load<uint32_t>(src), varLongWord);
+        value = Variant::FromInteger(LoadAt<uint32_t>(src), varLongWord);
         break;
     case tcWideString: {
         const wchar_t* text = static_cast<const wchar_t*>(src);
@@ -173,12 +167,12 @@ void TData::GetFieldAsVariant(int fieldNo, void* record, Variant& value) {
         break;
     }
     case tcExtWideString: {
-        auto* text = Load<const wchar_t*>(src);
+        auto* text = LoadAt<const wchar_t*>(src);
         value = Variant(WideString(text ? text : L""));
         break;
     }
     case tcBCD:
-        value = Variant(Currency::FromScaled(Load<int64_t>(src)));
+        value = Variant(Currency::FromScaled(LoadAt<int64_t>(src)));
         break;
     case tcFMTBCD: {
         TBcdRecord bcd;
@@ -221,18 +215,18 @@ void TData::PutFieldAsVariant(int fieldNo, void* record, bool raw, const Variant
         MEMDATA_ASSERT(desc->StorageSize == 1 || desc->StorageSize == 2, "Invalid size of Int8 field");
         if (!IsIntegerVarType(vt)) CannotConvert();
         if (desc->StorageSize == 1)
-            Store<int8_t>(dest, static_cast<int8_t>(CheckedInteger(value, -128, 127, desc)));
+            StoreAt<int8_t>(dest, static_cast<int8_t>(CheckedInteger(value, -128, 127, desc)));
         else
-            Store<int16_t>(dest, static_cast<int16_t>(CheckedInteger(value, -32768, 32767, desc)));
+            StoreAt<int16_t>(dest, static_cast<int16_t>(CheckedInteger(value, -32768, 32767, desc)));
         break;
     }
     case tcInt16:
         if (!IsIntegerVarType(vt)) CannotConvert();
-        Store<int16_t>(dest, static_cast<int16_t>(CheckedInteger(value, -32768, 32767, desc)));
+        StoreAt<int16_t>(dest, static_cast<int16_t>(CheckedInteger(value, -32768, 32767, desc)));
         break;
     case tcUInt16:
         if (!IsIntegerVarType(vt)) CannotConvert();
-        Store<uint16_t>(dest, static_cast<uint16_t>(CheckedInteger(value, 0, 65535, desc)));
+        StoreAt<uint16_t>(dest, static_cast<uint16_t>(CheckedInteger(value, 0, 65535, desc)));
         break;
     case tcInt32:
         if (!IsIntegerVarType(vt) && vt != varSingle && vt != varDouble && vt != varCurrency &&
@@ -244,11 +238,11 @@ void TData::PutFieldAsVariant(int fieldNo, void* record, bool raw, const Variant
                 throw EConvertError("'" + value.AsAnsiString() + "' is not a valid integer value");
             if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
                 throw EConvertError("Value " + IntToStr(v) + " is out of range for field " + desc->FieldName);
-            Store<int32_t>(dest, static_cast<int32_t>(v));
+            StoreAt<int32_t>(dest, static_cast<int32_t>(v));
         } else {
-            Store<int32_t>(dest,
-                           static_cast<int32_t>(CheckedInteger(value, std::numeric_limits<int32_t>::min(),
-                                                               std::numeric_limits<int32_t>::max(), desc)));
+            StoreAt<int32_t>(dest,
+                             static_cast<int32_t>(CheckedInteger(value, std::numeric_limits<int32_t>::min(),
+                                                                 std::numeric_limits<int32_t>::max(), desc)));
         }
         break;
     case tcFloat:
@@ -262,25 +256,25 @@ void TData::PutFieldAsVariant(int fieldNo, void* record, bool raw, const Variant
         } else {
             CannotConvert();
         }
-        Store<double>(dest, v);
+        StoreAt<double>(dest, v);
         break;
     }
     case tcDate:
     case tcTime:
     case tcDateTime:
-        Store<double>(dest, value.AsDateTime());
+        StoreAt<double>(dest, value.AsDateTime());
         break;
     case tcBoolean:
         if (vt != varBoolean) CannotConvert();
-        Store<int16_t>(dest, value.AsBoolean() ? 1 : 0);
+        StoreAt<int16_t>(dest, value.AsBoolean() ? 1 : 0);
         break;
     case tcInt64:
         if (vt != varInt64) CannotConvert();
-        Store<int64_t>(dest, value.AsInt64());
+        StoreAt<int64_t>(dest, value.AsInt64());
         break;
     case tcUInt32:
         if (vt != varLongWord) CannotConvert();
-        Store<uint32_t>(dest, static_cast<uint32_t>(value.AsInt64()));
+        StoreAt<uint32_t>(dest, static_cast<uint32_t>(value.AsInt64()));
         break;
     case tcBlob:
     case tcMemo:
@@ -290,7 +284,7 @@ void TData::PutFieldAsVariant(int fieldNo, void* record, bool raw, const Variant
         GetFieldBlob(fieldNo, record)->WriteAsWide(value.AsWideString());
         break;
     case tcVariant: {
-        auto* holder = Load<TVariantObject*>(dest);
+        auto* holder = LoadAt<TVariantObject*>(dest);
         MEMDATA_ASSERT(holder != nullptr, "Variant object is nil");
         holder->Value = value;
         break;
@@ -298,15 +292,15 @@ void TData::PutFieldAsVariant(int fieldNo, void* record, bool raw, const Variant
     case tcExtString: {
         AnsiString text = value.AsAnsiString();
         char* copy = stringHeap_->AllocStr(text.c_str(), false, static_cast<int>(text.size()));
-        stringHeap_->DisposeBuf(Load<void*>(dest));
-        Store<void*>(dest, copy);
+        stringHeap_->DisposeBuf(LoadAt<void*>(dest));
+        StoreAt<void*>(dest, copy);
         break;
     }
     case tcExtWideString: {
         WideString text = value.AsWideString();
         wchar_t* copy = stringHeap_->AllocWideStr(text.c_str(), false, static_cast<int>(text.size()));
-        stringHeap_->DisposeBuf(Load<void*>(dest));
-        Store<void*>(dest, copy);
+        stringHeap_->DisposeBuf(LoadAt<void*>(dest));
+        StoreAt<void*>(dest, copy);
         break;
     }
     case tcBytes: {
@@ -320,7 +314,7 @@ void TData::PutFieldAsVariant(int fieldNo, void* record, bool raw, const Variant
         MEMDATA_ASSERT(value.IsByteArray(), "Invalid VType");
         const TBytes& bytes = value.Bytes();
         MEMDATA_ASSERT(bytes.size() <= desc->DeclaredLength, "Invalid data size");
-        Store<uint16_t>(dest, static_cast<uint16_t>(bytes.size()));
+        StoreAt<uint16_t>(dest, static_cast<uint16_t>(bytes.size()));
         if (!bytes.empty()) std::memcpy(dest + 2, bytes.data(), bytes.size());
         break;
     }
@@ -329,21 +323,21 @@ void TData::PutFieldAsVariant(int fieldNo, void* record, bool raw, const Variant
         const TBytes& bytes = value.Bytes();
         MEMDATA_ASSERT(bytes.size() <= 0xFFFF, "Invalid data size");
         auto* buffer = static_cast<uint8_t*>(stringHeap_->NewBuf(static_cast<int>(bytes.size()) + 2));
-        Store<uint16_t>(buffer, static_cast<uint16_t>(bytes.size()));
+        StoreAt<uint16_t>(buffer, static_cast<uint16_t>(bytes.size()));
         if (!bytes.empty()) std::memcpy(buffer + 2, bytes.data(), bytes.size());
-        stringHeap_->DisposeBuf(Load<void*>(dest));
-        Store<void*>(dest, buffer);
+        stringHeap_->DisposeBuf(LoadAt<void*>(dest));
+        StoreAt<void*>(dest, buffer);
         break;
     }
     case tcWideString: {
         WideString text = value.AsWideString();
         size_t n = std::min(text.size(), static_cast<size_t>(desc->StorageSize / 2 - 1));
         std::memcpy(dest, text.data(), n * 2);
-        Store<wchar_t>(dest + n * 2, L'\0');
+        StoreAt<wchar_t>(dest + n * 2, L'\0');
         break;
     }
     case tcBCD:
-        Store<int64_t>(dest, value.AsCurrency().Value);
+        StoreAt<int64_t>(dest, value.AsCurrency().Value);
         break;
     case tcFMTBCD: {
         TBcdRecord bcd =
@@ -375,16 +369,16 @@ void TData::CreateComplexField(void* record, int index, bool withBlobs) {
         if (withBlobs) {
             auto* blob = new TCompressedBlob(desc->TypeCode == tcWideMemo);
             blob->EnableRollback();
-            Store<TBlob*>(slot, blob);
+            StoreAt<TBlob*>(slot, blob);
         }
         break;
     case tcVariant:
-        Store<TVariantObject*>(slot, new TVariantObject());
+        StoreAt<TVariantObject*>(slot, new TVariantObject());
         break;
     case tcExtString:
     case tcExtVarBytes:
     case tcExtWideString:
-        Store<void*>(slot, nullptr);
+        StoreAt<void*>(slot, nullptr);
         break;
     default:
         break;
@@ -407,26 +401,26 @@ void TData::FreeComplexFields(void* record, bool withBlobs) {
         case tcWideMemo:
         case tcVariant: {
             if (IsBlobDataType(desc->TypeCode) && !withBlobs) break;
-            if (auto* object = Load<TSharedObject*>(slot)) {
+            if (auto* object = LoadAt<TSharedObject*>(slot)) {
                 bool last = object->RefCount() == 1;
                 object->Release();
-                if (last) Store<void*>(slot, nullptr);
+                if (last) StoreAt<void*>(slot, nullptr);
             }
             break;
         }
         case tcExtString:
         case tcExtVarBytes:
         case tcExtWideString: {
-            void* text = Load<void*>(slot);
+            void* text = LoadAt<void*>(slot);
             if (!text) break;
             if (stringHeap_->HeapEmpty()) {
                 // The heap was cleared wholesale: the text is gone already.
-                Store<void*>(slot, nullptr);
+                StoreAt<void*>(slot, nullptr);
                 break;
             }
             bool last = TStringHeap::RefWord(text) == TStringHeap::RefOne;
             stringHeap_->DisposeBuf(text);
-            if (last) Store<void*>(slot, nullptr);
+            if (last) StoreAt<void*>(slot, nullptr);
             break;
         }
         default:
@@ -444,27 +438,27 @@ void TData::CopyComplexFields(void* source, void* dest, bool withBlobs) {
         uint8_t* to = FieldPtr(dest, desc);
         switch (desc->TypeCode) {
         case tcVariant: {
-            auto* src = Load<TVariantObject*>(from);
-            auto* dst = Load<TVariantObject*>(to);
+            auto* src = LoadAt<TVariantObject*>(from);
+            auto* dst = LoadAt<TVariantObject*>(to);
             MEMDATA_ASSERT(dst != nullptr, "Variant object is nil");
             dst->Value = src ? src->Value : Variant();
             break;
         }
         case tcExtString:
-            Store<void*>(to, stringHeap_->AllocStr(Load<const char*>(from), false, -1));
+            StoreAt<void*>(to, stringHeap_->AllocStr(LoadAt<const char*>(from), false, -1));
             break;
         case tcExtWideString:
-            Store<void*>(to, stringHeap_->AllocWideStr(Load<const wchar_t*>(from), false, -1));
+            StoreAt<void*>(to, stringHeap_->AllocWideStr(LoadAt<const wchar_t*>(from), false, -1));
             break;
         case tcExtVarBytes: {
-            auto* bytes = Load<const uint8_t*>(from);
+            auto* bytes = LoadAt<const uint8_t*>(from);
             void* copy = nullptr;
             if (bytes) {
-                int size = Load<uint16_t>(bytes) + 2;
+                int size = LoadAt<uint16_t>(bytes) + 2;
                 copy = stringHeap_->NewBuf(size);
                 std::memcpy(copy, bytes, static_cast<size_t>(size));
             }
-            Store<void*>(to, copy);
+            StoreAt<void*>(to, copy);
             break;
         }
         default:
@@ -482,13 +476,13 @@ void TData::AddRefComplexFields(void* record) {
         case tcExtString:
         case tcExtVarBytes:
         case tcExtWideString:
-            stringHeap_->AddRefStr(Load<void*>(slot));
+            stringHeap_->AddRefStr(LoadAt<void*>(slot));
             break;
         case tcBlob:
         case tcMemo:
         case tcWideMemo:
         case tcVariant: {
-            auto* object = Load<TSharedObject*>(slot);
+            auto* object = LoadAt<TSharedObject*>(slot);
             if (!object) MEMDATA_ASSERT(false, ("Shared object for " + desc->FieldName + "=nil").c_str());
             object->AddRef();
             break;
@@ -506,7 +500,7 @@ void TData::DiscardRecordChanges(void* record) {
             if (!desc || desc->HasParent() || desc->FieldKind == fkCalculated ||
                 !IsBlobDataType(desc->TypeCode))
                 continue;
-            if (auto* blob = Load<TBlob*>(FieldPtr(record, desc))) blob->Cancel();
+            if (auto* blob = LoadAt<TBlob*>(FieldPtr(record, desc))) blob->Cancel();
         }
     }
     FreeComplexFields(record, false);
@@ -539,7 +533,7 @@ void TData::PostEditedRecord(void* editBuffer) {
             if (!desc || desc->HasParent() || desc->FieldKind == fkCalculated ||
                 !IsBlobDataType(desc->TypeCode))
                 continue;
-            if (auto* blob = Load<TBlob*>(FieldPtr(editBuffer, desc))) blob->Commit();
+            if (auto* blob = LoadAt<TBlob*>(FieldPtr(editBuffer, desc))) blob->Commit();
         }
     }
     FreeComplexFields(scratch.buffer, false);
@@ -558,7 +552,7 @@ TBlob* TData::GetFieldBlob(int fieldNo, void* record) {
     CheckFieldNo(fieldNo);
     TFieldDesc* desc = FieldDescOf(fieldNo);
     if (!IsBlobDataType(desc->TypeCode)) throw Exception("Field is not BLOB");
-    auto* blob = Load<TBlob*>(FieldPtr(record, desc));
+    auto* blob = LoadAt<TBlob*>(FieldPtr(record, desc));
     if (!blob)
         MEMDATA_ASSERT(false,
                        ("Object for field " + desc->FieldName + "(" + IntToStr(fieldNo) + ") = nil").c_str());
@@ -569,7 +563,7 @@ void TData::SetFieldBlob(int fieldNo, void* record, TBlob* blob) {
     CheckFieldNo(fieldNo);
     TFieldDesc* desc = FieldDescOf(fieldNo);
     if (!IsBlobDataType(desc->TypeCode)) throw Exception("Field is not BLOB");
-    Store<TBlob*>(FieldPtr(record, desc), blob);
+    StoreAt<TBlob*>(FieldPtr(record, desc), blob);
 }
 
 int TData::ReadBlob(int fieldNo, void* record, bool raw, bool useRollback, void* dest, int count,
@@ -666,21 +660,21 @@ void* TData::GetComparableValue(void* record, TFieldDesc* desc, bool& borrowed, 
     }
     case tcExtString:
         valueType = tcString;
-        return Load<void*>(src);
+        return LoadAt<void*>(src);
     case tcExtWideString:
         valueType = tcWideString;
-        return Load<void*>(src);
+        return LoadAt<void*>(src);
     case tcExtVarBytes:
-        return Load<void*>(src);
+        return LoadAt<void*>(src);
     case tcBytes: {
         auto* p = static_cast<uint8_t*>(temp(2u + desc->DeclaredLength));
-        Store<uint16_t>(p, desc->DeclaredLength);
+        StoreAt<uint16_t>(p, desc->DeclaredLength);
         std::memcpy(p + 2, src, desc->DeclaredLength);
         return p;
     }
     case tcBCD: {
         void* p = temp(8);
-        Store<double>(p, static_cast<double>(Load<int64_t>(src)) / 10000.0);
+        StoreAt<double>(p, static_cast<double>(LoadAt<int64_t>(src)) / 10000.0);
         return p;
     }
     case tcBlob:
@@ -726,7 +720,7 @@ void* TData::GetAttributeValue(TFieldDesc* desc, void* record, bool& isNull, boo
     TFieldDesc* top = nullptr;
     AnsiString path = GetAttributePath(desc, top);
     mustFree = false;
-    auto* object = Load<TDBObject*>(FieldPtr(record, top));
+    auto* object = LoadAt<TDBObject*>(FieldPtr(record, top));
     if (!object) {
         isNull = true;
         return nullptr;
@@ -737,12 +731,12 @@ void* TData::GetAttributeValue(TFieldDesc* desc, void* record, bool& isNull, boo
 bool TData::GetAttributeNull(TFieldDesc* desc, void* record) {
     TFieldDesc* top = nullptr;
     AnsiString path = GetAttributePath(desc, top);
-    auto* object = Load<TDBObject*>(FieldPtr(record, top));
+    auto* object = LoadAt<TDBObject*>(FieldPtr(record, top));
     return !object || object->GetAttributeNull(path);
 }
 
 void TData::PutAttributeValue(TFieldDesc* desc, void* record, const void* value) {
     TFieldDesc* top = nullptr;
     AnsiString path = GetAttributePath(desc, top);
-    if (auto* object = Load<TDBObject*>(FieldPtr(record, top))) object->SetAttributeValue(path, value);
+    if (auto* object = LoadAt<TDBObject*>(FieldPtr(record, top))) object->SetAttributeValue(path, value);
 }

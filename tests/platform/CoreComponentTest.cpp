@@ -9,11 +9,11 @@ namespace {
 std::vector<AnsiString> journal;
 
 // Records what it is told and when it goes.
-class TProbe : public TComponent {
+class TComponentProbe : public TComponent {
 public:
-    VZ_CLASS(TProbe, TComponent)
-    explicit TProbe(TComponent* owner, const char* name = "") : TComponent(owner) { SetName(name); }
-    ~TProbe() override { journal.push_back("free " + Name()); }
+    VZ_CLASS(TComponentProbe, TComponent)
+    explicit TComponentProbe(TComponent* owner, const char* name = "") : TComponent(owner) { SetName(name); }
+    ~TComponentProbe() override { journal.push_back("free " + Name()); }
     void Notification(TComponent* component, TOperation operation) override {
         journal.push_back(Name() + (operation == opInsert ? " insert " : " remove ") + component->Name());
         TComponent::Notification(component, operation);
@@ -29,10 +29,10 @@ public:
 TEST(CoreComponent, OwnerFreesItsComponentsLastFirstAndTellsTheRest) {
     journal.clear();
     {
-        auto owner = std::make_unique<TProbe>(nullptr, "Owner");
-        new TProbe(owner.get(), "A");
-        auto* b = new TProbe(owner.get(), "B");
-        new TProbe(b, "B1");
+        auto owner = std::make_unique<TComponentProbe>(nullptr, "Owner");
+        new TComponentProbe(owner.get(), "A");
+        auto* b = new TComponentProbe(owner.get(), "B");
+        new TComponentProbe(b, "B1");
         EXPECT_EQ(2, owner->ComponentCount());
         EXPECT_EQ(b, owner->Components(1));
         EXPECT_EQ(1, b->ComponentIndex());
@@ -52,9 +52,9 @@ TEST(CoreComponent, OwnerFreesItsComponentsLastFirstAndTellsTheRest) {
 
 TEST(CoreComponent, DeletingAnOwnedComponentTakesItOutOfItsOwner) {
     journal.clear();
-    TProbe owner(nullptr, "Owner");
-    auto* a = new TProbe(&owner, "A");
-    new TProbe(&owner, "B");
+    TComponentProbe owner(nullptr, "Owner");
+    auto* a = new TComponentProbe(&owner, "A");
+    new TComponentProbe(&owner, "B");
     journal.clear();
     delete a;
     EXPECT_EQ((std::vector<AnsiString>{"free A", "Owner remove A", "B remove A"}), journal);
@@ -62,7 +62,7 @@ TEST(CoreComponent, DeletingAnOwnedComponentTakesItOutOfItsOwner) {
     EXPECT_EQ(nullptr, owner.FindComponent("A"));
 
     // Moving a component to another owner.
-    TProbe other(nullptr, "Other");
+    TComponentProbe other(nullptr, "Other");
     TComponent* b = owner.Components(0);
     other.InsertComponent(b);
     EXPECT_EQ(0, owner.ComponentCount());
@@ -75,11 +75,11 @@ TEST(CoreComponent, DeletingAnOwnedComponentTakesItOutOfItsOwner) {
 
 TEST(CoreComponent, FreeNotificationTellsSubscribersBeforeTheComponentGoes) {
     journal.clear();
-    TProbe formA(nullptr, "FormA");
-    TProbe formB(nullptr, "FormB");
-    auto* source = new TProbe(&formA, "Source");
-    auto* link1 = new TProbe(&formB, "Link1");
-    auto* link2 = new TProbe(&formB, "Link2");
+    TComponentProbe formA(nullptr, "FormA");
+    TComponentProbe formB(nullptr, "FormB");
+    auto* source = new TComponentProbe(&formA, "Source");
+    auto* link1 = new TComponentProbe(&formB, "Link1");
+    auto* link2 = new TComponentProbe(&formB, "Link2");
     source->FreeNotification(link1);
     source->FreeNotification(link2);
     journal.clear();
@@ -90,7 +90,7 @@ TEST(CoreComponent, FreeNotificationTellsSubscribersBeforeTheComponentGoes) {
               journal);
 
     // The subscription runs both ways, and a removed one is not told.
-    auto* source2 = new TProbe(&formA, "Source2");
+    auto* source2 = new TComponentProbe(&formA, "Source2");
     source2->FreeNotification(link1);
     source2->FreeNotification(link2);
     source2->RemoveFreeNotification(link2);
@@ -142,8 +142,8 @@ TEST(CoreComponent, NamesAreValidatedAndUniqueWithinTheOwner) {
 }
 
 TEST(CoreComponent, StatesForLoadingDesigningAndDestroying) {
-    TProbe owner(nullptr, "Owner");
-    auto* child = new TProbe(&owner, "Child");
+    TComponentProbe owner(nullptr, "Owner");
+    auto* child = new TComponentProbe(&owner, "Child");
     child->BeginLoading();
     EXPECT_TRUE(child->HasState(csLoading));
     child->Loaded();

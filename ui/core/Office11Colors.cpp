@@ -101,7 +101,7 @@ HBRUSH gripDarkBrush = nullptr;
 HBRUSH gripLightBrush = nullptr;
 std::unique_ptr<TBitmap> expandButtonBitmaps[2]; // collapsed (plus), expanded (minus)
 std::unique_ptr<TBitmap> subMenuExpandBitmap;
-HMODULE msimg32 = nullptr;
+HMODULE gradientLibrary = nullptr;
 TGradientFillProc gradientFill = nullptr;
 
 TColor SchemeColor(int scheme, TSchemeEntry entry) {
@@ -444,17 +444,17 @@ TGradientFillProc SetGradientFillEntry(TGradientFillProc entry) {
 }
 
 void Office11ColorsInitialize() {
-    if (msimg32) return;
-    msimg32 = LoadLibraryA("msimg32.dll");
-    if (msimg32)
+    if (gradientLibrary) return;
+    gradientLibrary = LoadLibraryA("msimg32.dll");
+    if (gradientLibrary)
         gradientFill = reinterpret_cast<TGradientFillProc>(
-            reinterpret_cast<void*>(GetProcAddress(msimg32, "GradientFill")));
+            reinterpret_cast<void*>(GetProcAddress(gradientLibrary, "GradientFill")));
 }
 
 void Office11ColorsFinalize() {
     FreeOffice11Brushes();
     users = 0;
     gradientFill = nullptr;
-    if (msimg32) FreeLibrary(msimg32);
-    msimg32 = nullptr;
+    if (gradientLibrary) FreeLibrary(gradientLibrary);
+    gradientLibrary = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ui/core/Canvas.h"
+#include "ui/core/Geometry.h"
 #include "ui/core/PainterRegistry.h"
 #include "ui/core/SystemInfo.h"
 #include "ui/core/ThemeBinding.h"
@@ -14,10 +15,6 @@
 namespace {
 bool Contains(const TRect& r, TPoint p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-bool IsEmpty(const TRect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
 }
 
 TPoint ScreenPointOf(LPARAM lParam) {
@@ -497,7 +494,7 @@ HRGN TdxSkinFormNonClientAreaInfo::CreateClientEdgeRegion() {
 HRGN TdxSkinFormNonClientAreaInfo::CreateSkinnedRegion() {
     HRGN result = CreateRectRgn(0, 0, 0, 0);
     auto add = [&](const TRect& r) {
-        if (IsEmpty(r)) return;
+        if (IsEmptyRect(r)) return;
         HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
         CombineRgn(result, result, part, RGN_OR);
         DeleteObject(part);

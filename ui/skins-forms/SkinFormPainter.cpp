@@ -5,13 +5,10 @@
 #include <utility>
 
 #include "ui/core/ControlServices.h"
+#include "ui/core/Geometry.h"
 #include "ui/core/GraphicsRoutines.h"
 
 namespace {
-bool IsEmpty(const TRect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 constexpr DWORD kWindowDCFlags = DCX_WINDOW | DCX_CACHE | DCX_CLIPSIBLINGS | DCX_VALIDATE;
 
 // The bytes of the values a kept picture depends on, in one string to compare.
@@ -113,7 +110,7 @@ void TdxSkinFormPainter::EndPaint() {
 
 void TdxSkinFormPainter::DrawElement(TdxSkinElementCache& cache, TdxSkinElement* element, HDC dc, const TRect& r,
                                      TdxSkinElementState state) {
-    if (!element || IsEmpty(r)) return;
+    if (!element || IsEmptyRect(r)) return;
     cache.CheckCacheState(element, r, 0, state);
     cache.Draw(dc, r);
 }
@@ -218,20 +215,20 @@ void TdxSkinFormPainter::DrawBorders() {
             r.top = info.BorderRects[1].bottom;
             r.bottom = info.BorderRects[3].top;
         }
-        if (!IsEmpty(r) && CxCanvas->IsRectVisible(r)) DrawBorder(r, side, buffered);
+        if (!IsEmptyRect(r) && CxCanvas->IsRectVisible(r)) DrawBorder(r, side, buffered);
     }
 }
 
 void TdxSkinFormPainter::DrawThinBorders() {
     TdxSkinFormNonClientAreaInfo& info = *NonClientInfo;
-    if (!IsEmpty(info.BorderRects[3])) DrawBorder(info.BorderRects[3], 3, true);
+    if (!IsEmptyRect(info.BorderRects[3])) DrawBorder(info.BorderRects[3], 3, true);
     TdxSkinElement* bottom = Frame(3);
     const int bottomSize = bottom ? bottom->GetImageSize().cy : 0;
     for (int side : {0, 2}) {
         TRect r = info.BorderRects[side];
         r.top = info.BorderRects[1].bottom;
         r.bottom = info.WindowRect.bottom - bottomSize;
-        if (!IsEmpty(r) && CxCanvas->IsRectVisible(r)) DrawBorder(r, side, true);
+        if (!IsEmptyRect(r) && CxCanvas->IsRectVisible(r)) DrawBorder(r, side, true);
     }
 }
 
@@ -294,7 +291,7 @@ void TdxSkinFormPainter::DrawCaptionButton(HDC dc, const TRect& r, TdxSkinElemen
     TdxSkinFormNonClientAreaInfo& info = *NonClientInfo;
     if (index == sbIcon && !info.Icon) return;
     if (index != sbIcon && !element) return;
-    if (IsEmpty(r) || !RectVisible(dc, &r)) return;
+    if (IsEmptyRect(r) || !RectVisible(dc, &r)) return;
     if (element)
         DrawElement(ButtonCaches[index], element, dc, r, info.ButtonStates[index]);
     else

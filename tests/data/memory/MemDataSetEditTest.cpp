@@ -141,7 +141,7 @@ struct Fixture {
 
 // ---- the editing model ----
 
-struct ModelRow {
+struct EditModelRow {
     int Id;
     std::string Name;
     TUpdateStatus Status = TUpdateStatus::usUnmodified;
@@ -150,7 +150,7 @@ struct ModelRow {
 };
 
 struct Model {
-    std::vector<ModelRow> rows;
+    std::vector<EditModelRow> rows;
     std::vector<int> deleted; // pending deletes
     Table table;
     int pos = 0;
@@ -174,7 +174,7 @@ void CheckAgainst(Fixture& f, const Model& m, bool cached, bool local, const std
     size_t i = 0;
     for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
         ASSERT_LT(i, m.rows.size());
-        const ModelRow& r = m.rows[i];
+        const EditModelRow& r = m.rows[i];
         EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), r.Id) << i;
         EXPECT_EQ(ds.FieldByName("NAME")->AsString(), r.Name) << i;
         EXPECT_EQ(ds.UpdateStatus(), cached && !local ? r.Status : TUpdateStatus::usUnmodified) << i;
@@ -199,7 +199,7 @@ void RunEditingModel(int bufferCount, bool cached, bool local, unsigned seed) {
         // What the record set hands the updater in a pass: every pending change.
         for (int id : m.deleted)
             m.table.erase(id);
-        for (ModelRow& r : m.rows)
+        for (EditModelRow& r : m.rows)
             if (r.Status != TUpdateStatus::usUnmodified && !r.Applied) {
                 m.table[r.Id] = r.Name;
                 r.Applied = true;
@@ -236,7 +236,7 @@ void RunEditingModel(int bufferCount, bool cached, bool local, unsigned seed) {
                 if (append && !m.rows.empty()) m.pos = static_cast<int>(m.rows.size()) - 1;
             }
         } else if (op <= 3 && !m.rows.empty()) { // edit
-            ModelRow& r = m.rows[static_cast<size_t>(m.pos)];
+            EditModelRow& r = m.rows[static_cast<size_t>(m.pos)];
             const std::string name = RandomName(rng);
             what = "edit " + std::to_string(r.Id) + (post ? " post" : " cancel");
             ds.Edit();
@@ -255,7 +255,7 @@ void RunEditingModel(int bufferCount, bool cached, bool local, unsigned seed) {
                 ds.Cancel();
             }
         } else if (op == 4 && !m.rows.empty()) { // delete
-            ModelRow r = m.rows[static_cast<size_t>(m.pos)];
+            EditModelRow r = m.rows[static_cast<size_t>(m.pos)];
             // The record list drops an applied, uncommitted insert without a delete reaching the
             // table: left out here (see the notes of this change).
             if (cached && !local && r.Status == TUpdateStatus::usInserted && r.Applied) continue;
@@ -282,13 +282,13 @@ void RunEditingModel(int bufferCount, bool cached, bool local, unsigned seed) {
                 ds.ApplyCachedUpdates();
             if (!local) syncTable();
             if (commit)
-                for (ModelRow& r : m.rows) {
+                for (EditModelRow& r : m.rows) {
                     r.Status = TUpdateStatus::usUnmodified;
                     r.Committed = r.Name;
                     r.Applied = false;
                 }
         } else if (op == 9 && cached && !m.rows.empty()) { // revert the current record
-            ModelRow& r = m.rows[static_cast<size_t>(m.pos)];
+            EditModelRow& r = m.rows[static_cast<size_t>(m.pos)];
             what = "revert " + std::to_string(r.Id);
             ds.RevertCurrentRecord();
             if (!local) {
@@ -312,7 +312,7 @@ void RunEditingModel(int bufferCount, bool cached, bool local, unsigned seed) {
     if (cached && !local) {
         ds.CommitCachedUpdates();
         syncTable();
-        for (ModelRow& r : m.rows)
+        for (EditModelRow& r : m.rows)
             r.Status = TUpdateStatus::usUnmodified;
         CheckAgainst(f, m, cached, local, "final commit");
     }

@@ -11,17 +11,17 @@
 
 namespace {
 
-struct Row {
+struct NavRow {
     int Id;
     int Key;
     std::string Name;
 };
 
-std::vector<Row> MakeRows(int count, std::mt19937& rng) {
+std::vector<NavRow> MakeRows(int count, std::mt19937& rng) {
     std::vector<int> keys(static_cast<size_t>(count));
     std::iota(keys.begin(), keys.end(), 0);
     std::shuffle(keys.begin(), keys.end(), rng);
-    std::vector<Row> rows;
+    std::vector<NavRow> rows;
     for (int i = 0; i < count; ++i) {
         // Unique names in an order of their own.
         int k = static_cast<int>((static_cast<int64_t>(i) * 7919) % count);
@@ -34,13 +34,13 @@ std::vector<Row> MakeRows(int count, std::mt19937& rng) {
 
 class NavigationModel {
 public:
-    explicit NavigationModel(const std::vector<Row>& rows) : rows_(rows) { SetOrder(""); }
+    explicit NavigationModel(const std::vector<NavRow>& rows) : rows_(rows) { SetOrder(""); }
     // Ids in the order of the index field names.
     void SetOrder(const std::string& index) {
         order.clear();
-        for (const Row& r : rows_)
+        for (const NavRow& r : rows_)
             order.push_back(r.Id);
-        auto row = [&](int id) -> const Row& { return rows_[static_cast<size_t>(id - 1)]; };
+        auto row = [&](int id) -> const NavRow& { return rows_[static_cast<size_t>(id - 1)]; };
         if (index == "K")
             std::sort(order.begin(), order.end(), [&](int a, int b) { return row(a).Key < row(b).Key; });
         else if (index == "NAME DESC")
@@ -50,7 +50,7 @@ public:
         return static_cast<int>(std::find(order.begin(), order.end(), id) - order.begin());
     }
     int Count() const { return static_cast<int>(order.size()); }
-    const Row& Current() const { return rows_[static_cast<size_t>(order[static_cast<size_t>(pos)] - 1)]; }
+    const NavRow& Current() const { return rows_[static_cast<size_t>(order[static_cast<size_t>(pos)] - 1)]; }
 
     std::vector<int> order;
     int pos = 0;
@@ -58,7 +58,7 @@ public:
     bool eof = false;
 
 private:
-    const std::vector<Row>& rows_;
+    const std::vector<NavRow>& rows_;
 };
 
 void CheckStep(TMemDataSet& ds, const NavigationModel& m, const std::string& step) {
@@ -66,7 +66,7 @@ void CheckStep(TMemDataSet& ds, const NavigationModel& m, const std::string& ste
     ASSERT_EQ(m.pos + 1, ds.RecNo());
     ASSERT_EQ(m.bof, ds.Bof());
     ASSERT_EQ(m.eof, ds.Eof());
-    const Row& row = m.Current();
+    const NavRow& row = m.Current();
     ASSERT_EQ(row.Id, ds.FieldByName("ID")->AsInteger());
     ASSERT_EQ(row.Key, ds.FieldByName("K")->AsInteger());
     ASSERT_EQ(row.Name, ds.FieldByName("NAME")->AsString());
@@ -87,11 +87,11 @@ void CheckStep(TMemDataSet& ds, const NavigationModel& m, const std::string& ste
 void RunNavigation(int bufferCount, unsigned seed) {
     std::mt19937 rng(seed);
     const int count = 2000;
-    std::vector<Row> rows = MakeRows(count, rng);
+    std::vector<NavRow> rows = MakeRows(count, rng);
     TMemDataSet ds(nullptr);
     ds.SetRecordSet(
         new TRowsData({{"ID", tcInt32}, {"K", tcInt32}, {"NAME", tcString, 10}}, [&](TRowsData& d) {
-            for (const Row& r : rows)
+            for (const NavRow& r : rows)
                 d.AddRow([&](void* b) {
                     d.PutField(1, b, true, &r.Id);
                     d.PutField(2, b, true, &r.Key);

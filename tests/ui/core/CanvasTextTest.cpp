@@ -5,7 +5,7 @@
 #include "PaintSurface.h"
 
 namespace {
-constexpr COLORREF kGreen = RGB(0, 128, 0);
+constexpr COLORREF kTextGreen = RGB(0, 128, 0);
 
 // Crisp glyphs: every text pixel has exactly the font colour.
 void UseCrispFont(TcxCanvas& cx, int height = -16) {
@@ -41,7 +41,7 @@ TEST(CanvasText, FlagTranslation) {
 
 TEST(CanvasText, DisabledTextIsEmbossedAndStateRestored) {
     for (int flags : {tfSingleLine, tfSingleLine | tfShowPrefix}) { // ExtTextOut and DrawText paths
-        TPaintSurface s(120, 40, kGreen);
+        TPaintSurface s(120, 40, kTextGreen);
         UseCrispFont(s.cx);
         s.cx.Font().SetColor(clRed);
         s.cx.Brush().SetColor(clWhite);
@@ -56,7 +56,7 @@ TEST(CanvasText, DisabledTextIsEmbossedAndStateRestored) {
         // The shadow pass covers part of the highlight; its right and bottom edges stay visible.
         EXPECT_EQ(light.right, dark.right + 1);
         EXPECT_EQ(light.bottom, dark.bottom + 1);
-        EXPECT_EQ(s.Count(kGreen) + s.Count(highlight) + s.Count(shadow), 120 * 40);
+        EXPECT_EQ(s.Count(kTextGreen) + s.Count(highlight) + s.Count(shadow), 120 * 40);
 
         EXPECT_EQ(s.cx.Brush().Style(), bsSolid);
         EXPECT_EQ(s.cx.Brush().Color(), clWhite);
@@ -65,7 +65,7 @@ TEST(CanvasText, DisabledTextIsEmbossedAndStateRestored) {
 }
 
 TEST(CanvasText, SingleLineAlignmentAndClipping) {
-    TPaintSurface s(200, 40, kGreen);
+    TPaintSurface s(200, 40, kTextGreen);
     UseCrispFont(s.cx);
     s.cx.Font().SetColor(clRed);
     s.cx.Brush().SetStyle(bsClear);
@@ -79,7 +79,7 @@ TEST(CanvasText, SingleLineAlignmentAndClipping) {
     EXPECT_GE(box.top, 40 - extent.cy);
 
     // A text wider than its rectangle is clipped to it.
-    TPaintSurface t(200, 40, kGreen);
+    TPaintSurface t(200, 40, kTextGreen);
     UseCrispFont(t.cx);
     t.cx.Font().SetColor(clRed);
     t.cx.Brush().SetStyle(bsClear);
@@ -88,16 +88,16 @@ TEST(CanvasText, SingleLineAlignmentAndClipping) {
     ASSERT_FALSE(IsRectEmpty(&box));
     EXPECT_GE(box.left, 5);
     EXPECT_LE(box.right, 25);
-    EXPECT_TRUE(t.AllOf(Rect(25, 0, 200, 40), kGreen));
+    EXPECT_TRUE(t.AllOf(Rect(25, 0, 200, 40), kTextGreen));
 
     // An empty text draws nothing at all.
     t.cx.Brush().SetStyle(bsSolid);
     t.cx.DrawTextWithFlags("", Rect(0, 0, 200, 40), tfSingleLine);
-    EXPECT_TRUE(t.AllOf(Rect(25, 0, 200, 40), kGreen));
+    EXPECT_TRUE(t.AllOf(Rect(25, 0, 200, 40), kTextGreen));
 }
 
 TEST(CanvasText, MultiLineTextIsAlignedToTheBottom) {
-    TPaintSurface s(200, 120, kGreen);
+    TPaintSurface s(200, 120, kTextGreen);
     UseCrispFont(s.cx);
     s.cx.Font().SetColor(clRed);
     s.cx.Brush().SetStyle(bsClear);
@@ -108,7 +108,7 @@ TEST(CanvasText, MultiLineTextIsAlignedToTheBottom) {
     EXPECT_LE(box.bottom, 120);
 
     // Centred: two lines of height h start at (120 - 2h) div 2.
-    TPaintSurface c(200, 120, kGreen);
+    TPaintSurface c(200, 120, kTextGreen);
     UseCrispFont(c.cx);
     c.cx.Font().SetColor(clRed);
     c.cx.Brush().SetStyle(bsClear);

@@ -12,16 +12,16 @@ namespace {
 constexpr COLORREF kBack = RGB(40, 120, 200);
 
 // Tile k of a strip gets the colour (k * 20 + 10, 200 - k * 20, 77).
-COLORREF TileColour(int k) {
+COLORREF StripTileColour(int k) {
     return RGB(k * 20 + 10, 200 - k * 20, 77);
 }
 
-std::unique_ptr<TBitmap> Strip(int width, int height, TPixelFormat format = pf24bit) {
+std::unique_ptr<TBitmap> TileStrip(int width, int height, TPixelFormat format = pf24bit) {
     auto bitmap = std::make_unique<TBitmap>(width, height, format);
     int k = 0;
     for (int y = 0; y + 16 <= height; y += 16)
         for (int x = 0; x + 16 <= width; x += 16, ++k) {
-            bitmap->Canvas().Brush().SetColor(static_cast<TColor>(TileColour(k)));
+            bitmap->Canvas().Brush().SetColor(static_cast<TColor>(StripTileColour(k)));
             bitmap->Canvas().FillRect(Rect(x, y, x + 16, y + 16));
         }
     if (width % 16) {
@@ -31,7 +31,7 @@ std::unique_ptr<TBitmap> Strip(int width, int height, TPixelFormat format = pf24
     return bitmap;
 }
 
-COLORREF PixelOf(TBitmap& bitmap, int x, int y) {
+COLORREF BitmapPixel(TBitmap& bitmap, int x, int y) {
     return static_cast<COLORREF>(bitmap.Canvas().Pixel(x, y)) & 0xFFFFFF;
 }
 
@@ -39,7 +39,7 @@ COLORREF PixelOf(TBitmap& bitmap, int x, int y) {
 COLORREF PlatformPixel(TCustomImageList& list, int index, int x, int y) {
     TBitmap image;
     GetImageListBitmaps(list.Handle(), index, nullptr, &image);
-    return PixelOf(image, x, y);
+    return BitmapPixel(image, x, y);
 }
 
 COLORREF Rgb(RGBQUAD q) {
@@ -59,15 +59,15 @@ TEST(ImageList, TilesAndItemsStayInStep) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         TcxImageList list(16, 16);
-        auto strip = Strip(c.width, c.height);
+        auto strip = TileStrip(c.width, c.height);
         EXPECT_EQ(list.AddImage(strip.get(), nullptr), 0);
         ASSERT_EQ(list.Count(), c.images);
         ASSERT_EQ(list.ImageInfo()->Count(), c.images);
         for (int i = 0; i < c.images; ++i) {
             TcxCustomBitmap* item = list.ImageInfo()->Items(i)->Image();
             EXPECT_EQ(item->Width(), c.itemWidth);
-            EXPECT_EQ(PixelOf(*item, 3, 3), TileColour(i)) << i;
-            EXPECT_EQ(PlatformPixel(list, i, 3, 3), TileColour(i)) << i;
+            EXPECT_EQ(BitmapPixel(*item, 3, 3), StripTileColour(i)) << i;
+            EXPECT_EQ(PlatformPixel(list, i, 3, 3), StripTileColour(i)) << i;
         }
         // A second addition continues behind the first, with a mask colour too.
         EXPECT_EQ(list.AddWithMaskColor(strip.get(), clFuchsia), c.images);
@@ -77,7 +77,7 @@ TEST(ImageList, TilesAndItemsStayInStep) {
     }
     // Narrower than one image: the platform refuses it and nothing is recorded.
     TcxImageList list(16, 16);
-    auto narrow = Strip(8, 16);
+    auto narrow = TileStrip(8, 16);
     EXPECT_EQ(list.AddImage(narrow.get(), nullptr), -1);
     EXPECT_EQ(list.ImageInfo()->Count(), 0);
 }
@@ -86,7 +86,7 @@ TEST(ImageList, DeleteClearAndChangeLock) {
     TcxImageList list(16, 16);
     int changes = 0;
     list.OnChange = [&](TObject*) { ++changes; };
-    auto strip = Strip(64, 16);
+    auto strip = TileStrip(64, 16);
     list.AddImage(strip.get(), nullptr);
     EXPECT_EQ(changes, 1);
     list.DeleteImage(1);
@@ -95,8 +95,8 @@ TEST(ImageList, DeleteClearAndChangeLock) {
     ASSERT_EQ(list.ImageInfo()->Count(), 3);
     for (int i = 0; i < 3; ++i) {
         const int tile = i == 0 ? 0 : i + 1;
-        EXPECT_EQ(PlatformPixel(list, i, 1, 1), TileColour(tile));
-        EXPECT_EQ(PixelOf(*list.ImageInfo()->Items(i)->Image(), 1, 1), TileColour(tile));
+        EXPECT_EQ(PlatformPixel(list, i, 1, 1), StripTileColour(tile));
+        EXPECT_EQ(BitmapPixel(*list.ImageInfo()->Items(i)->Image(), 1, 1), StripTileColour(tile));
     }
     list.BeginChange();
     list.BeginChange();
@@ -113,7 +113,7 @@ TEST(ImageList, DeleteClearAndChangeLock) {
 
 TEST(ImageList, AssignGetImageAndCopy) {
     TcxImageList source(16, 16);
-    auto strip = Strip(48, 16);
+    auto strip = TileStrip(48, 16);
     source.AddImage(strip.get(), nullptr);
 
     TcxImageList copy(8, 8);
@@ -121,8 +121,8 @@ TEST(ImageList, AssignGetImageAndCopy) {
     EXPECT_EQ(copy.Width(), 16);
     ASSERT_EQ(copy.Count(), 3);
     ASSERT_EQ(copy.ImageInfo()->Count(), 3);
-    EXPECT_EQ(PlatformPixel(copy, 2, 5, 5), TileColour(2));
-    EXPECT_EQ(PixelOf(*copy.ImageInfo()->Items(2)->Image(), 5, 5), TileColour(2));
+    EXPECT_EQ(PlatformPixel(copy, 2, 5, 5), StripTileColour(2));
+    EXPECT_EQ(BitmapPixel(*copy.ImageInfo()->Items(2)->Image(), 5, 5), StripTileColour(2));
 
     TImageList plain(16, 16);
     plain.Add(strip.get(), nullptr);
@@ -130,7 +130,7 @@ TEST(ImageList, AssignGetImageAndCopy) {
     fromPlain.Assign(&plain);
     ASSERT_EQ(fromPlain.Count(), 3);
     ASSERT_EQ(fromPlain.ImageInfo()->Count(), 3);
-    EXPECT_EQ(PixelOf(*fromPlain.ImageInfo()->Items(1)->Image(), 2, 2), TileColour(1));
+    EXPECT_EQ(BitmapPixel(*fromPlain.ImageInfo()->Items(1)->Image(), 2, 2), StripTileColour(1));
 
     TBitmap notAList(4, 4);
     EXPECT_NO_THROW(copy.Assign(&notAList));
@@ -144,18 +144,18 @@ TEST(ImageList, AssignGetImageAndCopy) {
     }
     copy.GetImage(1, &image, nullptr);
     EXPECT_EQ(image.Width(), 16);
-    EXPECT_EQ(PixelOf(image, 8, 8), TileColour(1));
+    EXPECT_EQ(BitmapPixel(image, 8, 8), StripTileColour(1));
 
     TcxImageInfo info;
     copy.CopyImageInfo(7, &info);
     EXPECT_TRUE(info.Image()->Empty());
     EXPECT_EQ(info.MaskColor, clNone);
     copy.CopyImageInfo(2, &info);
-    EXPECT_EQ(PixelOf(*info.Image(), 0, 0), TileColour(2));
+    EXPECT_EQ(BitmapPixel(*info.Image(), 0, 0), StripTileColour(2));
 }
 
 TEST(ImageList, ListsEqual) {
-    auto strip = Strip(32, 16);
+    auto strip = TileStrip(32, 16);
     TcxImageList a(16, 16), b(16, 16), empty1(16, 16), empty2(16, 16);
     a.AddImage(strip.get(), nullptr);
     b.AddImage(strip.get(), nullptr);

@@ -15,7 +15,7 @@
 #include "ui/core/WinXPPainter.h"
 
 namespace {
-constexpr COLORREF kBack = RGB(1, 2, 3);
+constexpr COLORREF kFlatBack = RGB(1, 2, 3);
 const TcxCustomLookAndFeelPainter* UltraFlat() {
     return TcxUltraFlatLookAndFeelPainter::Painter();
 }
@@ -188,7 +188,7 @@ TEST(PainterAnswers, Office11PressedTextIsBlackOnlyWithAScheme) {
         ReloadOffice11Colors();
         EXPECT_FALSE(Office11SchemeInUse());
         EXPECT_EQ(Office11()->GetButtonGlyphColor(bpsPressed, clRed), clHighlightText);
-        TPaintSurface s(40, 20, kBack);
+        TPaintSurface s(40, 20, kFlatBack);
         Office11()->PaintButton(&s.cx, Rect(0, 0, 40, 20), "WW", bpsPressed);
         EXPECT_EQ(s.At(0, 0), Rgb(Office11SelectedBorderColor));
         EXPECT_EQ(s.At(2, 2), Rgb(Office11PressedColor));
@@ -199,7 +199,7 @@ TEST(PainterAnswers, Office11PressedTextIsBlackOnlyWithAScheme) {
     TBlueScheme blue;
     ASSERT_TRUE(Office11SchemeInUse());
     EXPECT_EQ(Rgb(Office11()->GetButtonGlyphColor(bpsPressed, clRed)), RGB(0, 0, 0));
-    TPaintSurface s(40, 20, kBack);
+    TPaintSurface s(40, 20, kFlatBack);
     Office11()->PaintButton(&s.cx, Rect(0, 0, 40, 20), "WW", bpsPressed);
     EXPECT_EQ(s.At(2, 2), RGB(255, 211, 142));
     EXPECT_GT(s.Count(RGB(0, 0, 0)), 5);
@@ -212,7 +212,7 @@ TEST(PainterAnswers, Office11PressedTextIsBlackOnlyWithAScheme) {
 TEST(UltraFlatPainter, FramesBySide) {
     TOffice11Colours colours;
     using PaintFn = std::function<void(TcxCanvas*, const TRect&)>;
-    const TRingColours untouched{kBack, kBack, kBack, kBack};
+    const TRingColours untouched{kFlatBack, kFlatBack, kFlatBack, kFlatBack};
     auto ring = [](TColor c) { return TRingColours{Rgb(c), Rgb(c), Rgb(c), Rgb(c)}; };
     struct Case {
         const char* name;
@@ -245,17 +245,17 @@ TEST(UltraFlatPainter, FramesBySide) {
          {ring(clBtnShadow), untouched}},
         {"footer",
          [](TcxCanvas* c, const TRect& r) { UltraFlat()->PaintFooterFrame(c, r); },
-         {TRingColours{kBack, kBack, Rgb(clBtnShadow), Rgb(clBtnShadow)}, untouched}},
+         {TRingColours{kFlatBack, kFlatBack, Rgb(clBtnShadow), Rgb(clBtnShadow)}, untouched}},
         {"header section",
          [](TcxCanvas* c, const TRect& r) {
              UltraFlat()->PaintHeaderSectionFrame(c, r, TcxBorders{bLeft, bBottom}, bpsNormal);
          },
-         {TRingColours{RGB(0, 0, 0), kBack, kBack, RGB(0, 0, 0)}, untouched}},
+         {TRingColours{RGB(0, 0, 0), kFlatBack, kFlatBack, RGB(0, 0, 0)}, untouched}},
         {"header without left and top",
          [](TcxCanvas* c, const TRect& r) {
              UltraFlat()->PaintHeaderFrame(c, r, TcxNeighbors{}, TcxBorders{bRight});
          },
-         {TRingColours{kBack, kBack, Rgb(clBtnText), Rgb(clBtnText)}, untouched}},
+         {TRingColours{kFlatBack, kFlatBack, Rgb(clBtnText), Rgb(clBtnText)}, untouched}},
         {"filter drop button",
          [](TcxCanvas* c, const TRect& r) { UltraFlat()->PaintFilterDropButton(c, r, bpsHot, false); },
          {ring(clHighlight), ring(GetLightPressedSelectionColor())}},
@@ -276,7 +276,7 @@ TEST(UltraFlatPainter, FramesBySide) {
          {ring(Office11SchedulerBorderColor), untouched}},
     };
     for (const Case& c : cases) {
-        TPaintSurface s(20, 20, kBack);
+        TPaintSurface s(20, 20, kFlatBack);
         c.paint(&s.cx, Rect(0, 0, 20, 20));
         for (size_t k = 0; k < c.rings.size(); ++k)
             EXPECT_EQ(RingAt(s, 20, 20, static_cast<int>(k)), c.rings[k]) << c.name << ", ring " << k;
@@ -290,21 +290,21 @@ TEST(UltraFlatPainter, GroupedButtonsAndBorders) {
     EXPECT_TRUE(SameRects(p->CalcButtonGroupBorders(3, 2), Rect(1, 2, 2, 2)));
     EXPECT_TRUE(SameRects(p->CalcButtonGroupBorders(1, 0), Rect(2, 2, 1, 2)));
 
-    TPaintSurface s(20, 20, kBack);
+    TPaintSurface s(20, 20, kFlatBack);
     p->PaintGroupedButton(&s.cx, Rect(0, 0, 20, 20), bpsNormal, 3, 1, clRed);
-    EXPECT_EQ(s.At(0, 0), kBack);          // one pixel off at the top
+    EXPECT_EQ(s.At(0, 0), kFlatBack);      // one pixel off at the top
     EXPECT_EQ(s.At(0, 1), RGB(255, 0, 0)); // a middle button keeps its sides
     EXPECT_EQ(s.At(5, 5), Rgb(clBtnFace));
-    s.Clear(kBack);
+    s.Clear(kFlatBack);
     p->PaintGroupedButton(&s.cx, Rect(0, 0, 20, 20), bpsHot, 3, 0, clRed);
-    EXPECT_EQ(s.At(0, 5), kBack); // the first button loses its left pixel
+    EXPECT_EQ(s.At(0, 5), kFlatBack); // the first button loses its left pixel
     EXPECT_EQ(s.At(1, 5), Rgb(GetLightPressedSelectionColor()));
     EXPECT_EQ(s.At(19, 5), Rgb(clHighlight)); // separator towards the next one
     EXPECT_EQ(s.At(10, 1), Rgb(GetLightPressedSelectionColor()));
 }
 
 TEST(UltraFlatPainter, ExpandButtonAndThumb) {
-    TPaintSurface s(20, 20, kBack);
+    TPaintSurface s(20, 20, kFlatBack);
     UltraFlat()->PaintExpandButton(&s.cx, Rect(0, 0, 11, 11), true, clDefault);
     EXPECT_EQ(RingAt(s, 11, 11, 0),
               (TRingColours{Rgb(clBtnShadow), Rgb(clBtnShadow), Rgb(clBtnShadow), Rgb(clBtnShadow)}));
@@ -314,9 +314,9 @@ TEST(UltraFlatPainter, ExpandButtonAndThumb) {
     EXPECT_EQ(s.At(0, 0), Rgb(clBtnShadow));
 
     TScrollBarPatterns patterns;
-    TPaintSurface bar(17, 17, kBack);
+    TPaintSurface bar(17, 17, kFlatBack);
     UltraFlat()->PaintScrollBarPart(&bar.cx, false, Rect(0, 0, 17, 17), sbpThumbnail, bpsDisabled);
-    EXPECT_EQ(bar.Count(kBack), 17 * 17);
+    EXPECT_EQ(bar.Count(kFlatBack), 17 * 17);
     UltraFlat()->PaintScrollBarPart(&bar.cx, false, Rect(0, 0, 17, 17), sbpLineUp, bpsHot);
     EXPECT_EQ(bar.At(0, 0), Rgb(clHighlight));
     EXPECT_EQ(bar.At(2, 2), Rgb(GetLightPressedSelectionColor()));
@@ -358,17 +358,17 @@ TEST(Office11Painter, HeaderFramePixels) {
           {Point(29, 18), e}}},
     };
     for (const Case& c : cases) {
-        TPaintSurface surface(30, 20, kBack);
+        TPaintSurface surface(30, 20, kFlatBack);
         Office11()->PaintHeaderFrame(&surface.cx, r, c.adjacent, cxBordersAll);
         for (const auto& [p, colour] : c.pixels)
             EXPECT_EQ(surface.At(p.x, p.y), Rgb(colour)) << c.adjacent.Bits() << ": " << p.x << "," << p.y;
-        EXPECT_EQ(surface.At(10, 10), kBack);
+        EXPECT_EQ(surface.At(10, 10), kFlatBack);
     }
 }
 
 TEST(Office11Painter, HotHeaderTakesTheLightFillAndTheOrangeBand) {
     TOffice11Colours colours;
-    TPaintSurface s(40, 24, kBack);
+    TPaintSurface s(40, 24, kFlatBack);
     const TRect r = Rect(0, 0, 40, 20);
     Office11()->PaintHeader(&s.cx, r, r, TcxNeighbors{}, cxBordersAll, bpsHot, taLeftJustify, vaCenter, false,
                             false, "", nullptr, clDefault, clRed, nullptr);
@@ -377,9 +377,9 @@ TEST(Office11Painter, HotHeaderTakesTheLightFillAndTheOrangeBand) {
     // The band over (Left - 1, Bottom - 2, Right, Bottom + 1) of the inner rectangle.
     EXPECT_EQ(s.At(10, 17), Rgb(Office11HotColor));
     EXPECT_EQ(s.At(10, 19), Rgb(Office11HotDarkColor));
-    EXPECT_EQ(s.At(10, 20), kBack);
+    EXPECT_EQ(s.At(10, 20), kFlatBack);
 
-    s.Clear(kBack);
+    s.Clear(kFlatBack);
     Office11()->PaintHeader(&s.cx, r, r, TcxNeighbors{}, cxBordersAll, bpsNormal, taLeftJustify, vaCenter,
                             false, false, "", nullptr, clDefault, clRed, nullptr);
     EXPECT_EQ(s.At(10, 5), Rgb(Office11()->GetHeaderGradientStartColor()));
@@ -389,19 +389,19 @@ TEST(Office11Painter, HotHeaderTakesTheLightFillAndTheOrangeBand) {
     EXPECT_EQ(s.Count(RGB(255, 0, 0)), 0); // the fill colour is not used
 
     // A footer cell is filled with the first colour only; a callback that paints keeps its own.
-    s.Clear(kBack);
+    s.Clear(kFlatBack);
     Office11()->PaintCellContent(&s.cx, r, r, bpsNormal, taLeftJustify, vaTop, false, false, "", nullptr,
                                  clDefault, clRed, nullptr, true);
     EXPECT_TRUE(s.AllOf(r, Rgb(Office11()->GetHeaderGradientStartColor())));
-    s.Clear(kBack);
+    s.Clear(kFlatBack);
     Office11()->PaintCellContent(&s.cx, r, r, bpsNormal, taLeftJustify, vaTop, false, false, "", nullptr,
                                  clDefault, clRed, [](TObject*, TcxCanvas*, const TRect&) { return true; });
-    EXPECT_EQ(s.Count(kBack), 40 * 24);
+    EXPECT_EQ(s.Count(kFlatBack), 40 * 24);
 }
 
 TEST(Office11Painter, PressedSectionIsInverted) {
     TOffice11Colours colours;
-    TPaintSurface s(40, 20, kBack);
+    TPaintSurface s(40, 20, kFlatBack);
     Office11()->PaintHeaderSection(&s.cx, Rect(0, 0, 40, 20), Rect(0, 0, 40, 20), TcxNeighbors{},
                                    cxBordersAll, bpsPressed, taLeftJustify, vaTop, false, false, "", nullptr,
                                    clDefault, clRed);
@@ -435,7 +435,7 @@ TEST(Office11Painter, ExpandButtonCornersMixWithTheCanvasBeneath) {
 
 TEST(Office11Painter, SizeGripCells) {
     TOffice11Colours colours;
-    TPaintSurface s(20, 20, kBack);
+    TPaintSurface s(20, 20, kFlatBack);
     Office11()->PaintSizeGrip(&s.cx, Rect(0, 0, 20, 20), clRed);
     EXPECT_EQ(s.At(0, 0), RGB(255, 0, 0));
     // Six fingers in three rows: each a light square with a dark one above left of it.
@@ -452,16 +452,16 @@ TEST(Office11Painter, SizeGripCells) {
 
 TEST(Office11Painter, NavigatorButtonFaceAndPanelBackground) {
     TOffice11Colours colours;
-    TPaintSurface s(20, 40, kBack);
+    TPaintSurface s(20, 40, kFlatBack);
     Office11()->PaintSchedulerNavButtonFace(&s.cx, Rect(0, 0, 20, 40), Rect(6, 5, 13, 12), true, bpsHot);
     EXPECT_EQ(s.At(0, 20), Rgb(Office11SchedulerBorderColor));
     EXPECT_EQ(s.At(19, 20), Rgb(Office11HotColor)); // the closed side has no frame
     EXPECT_EQ(s.At(10, 30), Rgb(Office11HotColor));
 
-    s.Clear(kBack);
+    s.Clear(kFlatBack);
     Office11()->PaintPanelBackground(&s.cx, nullptr, Rect(0, 0, 20, 40), clRed, clDefault);
     EXPECT_TRUE(s.AllOf(Rect(0, 0, 20, 40), RGB(255, 0, 0)));
-    s.Clear(kBack);
+    s.Clear(kFlatBack);
     Office11()->PaintPanelBackground(&s.cx, nullptr, Rect(0, 0, 20, 40), clRed, clBlue);
     EXPECT_EQ(s.At(5, 0), RGB(255, 0, 0));
     EXPECT_NE(s.At(5, 20), RGB(255, 0, 0));
@@ -476,7 +476,7 @@ TEST(NativeScrollBar, ThemedPartsOrTheStandardOnes) {
         TScopedThemeSeam off(false, L"", L"");
         for (const TcxCustomLookAndFeelPainter* p :
              std::initializer_list<const TcxCustomLookAndFeelPainter*>{xp, Office11()}) {
-            TPaintSurface painted(17, 17, kBack), standard(17, 17, kBack);
+            TPaintSurface painted(17, 17, kFlatBack), standard(17, 17, kFlatBack);
             p->PaintScrollBarPart(&painted.cx, false, Rect(0, 0, 17, 17), sbpLineUp, bpsPressed);
             TcxStandardLookAndFeelPainter::Painter()->PaintScrollBarPart(
                 &standard.cx, false, Rect(0, 0, 17, 17), sbpLineUp, bpsPressed);
@@ -486,23 +486,23 @@ TEST(NativeScrollBar, ThemedPartsOrTheStandardOnes) {
         }
     }
     if (HTHEME toolBar = OpenCachedTheme(totToolBar)) {
-        TPaintSurface painted(24, 24, kBack), themed(24, 24, kBack);
+        TPaintSurface painted(24, 24, kFlatBack), themed(24, 24, kFlatBack);
         Office11()->PaintSchedulerNavigatorButton(&painted.cx, Rect(0, 0, 24, 24), bpsHot);
         const RECT r = Rect(0, 0, 24, 24);
         dxUxTheme::DrawThemeBackground(toolBar, themed.DC(), 1, 5, &r, nullptr); // hot toolbar button
-        EXPECT_LT(painted.Count(kBack), 24 * 24);
+        EXPECT_LT(painted.Count(kFlatBack), 24 * 24);
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 24; ++x)
                 ASSERT_EQ(painted.At(x, y), themed.At(x, y)) << x << "," << y;
     }
     if (!OpenCachedTheme(totScrollBar)) GTEST_SKIP() << "the \"ScrollBar\" theme class does not open";
-    TPaintSurface empty(17, 17, kBack);
+    TPaintSurface empty(17, 17, kFlatBack);
     xp->PaintScrollBarPart(&empty.cx, false, Rect(0, 0, 0, 17), sbpThumbnail, bpsNormal);
-    EXPECT_EQ(empty.Count(kBack), 17 * 17);
+    EXPECT_EQ(empty.Count(kFlatBack), 17 * 17);
     for (TcxScrollBarPart part : {sbpLineUp, sbpLineDown, sbpThumbnail, sbpPageUp, sbpPageDown}) {
-        TPaintSurface painted(17, 17, kBack), themed(17, 17, kBack);
+        TPaintSurface painted(17, 17, kFlatBack), themed(17, 17, kFlatBack);
         Office11()->PaintScrollBarPart(&painted.cx, true, Rect(0, 0, 17, 17), part, bpsNormal);
-        EXPECT_LT(painted.Count(kBack), 17 * 17) << part;
+        EXPECT_LT(painted.Count(kFlatBack), 17 * 17) << part;
         const RECT r = Rect(0, 0, 17, 17);
         HTHEME theme = OpenCachedTheme(totScrollBar);
         switch (part) {
@@ -532,7 +532,7 @@ TEST(NativeScrollBar, ThemedPartsOrTheStandardOnes) {
 }
 
 TEST(UltraFlatPainter, SimpleHeaderTabsAndNavigatorButton) {
-    TPaintSurface s(30, 20, kBack);
+    TPaintSurface s(30, 20, kFlatBack);
     UltraFlat()->PaintHeaderSimple(&s.cx, Rect(0, 0, 30, 20), Rect(0, 0, 30, 20), TcxNeighbors{},
                                    TcxBorders{bRight, bBottom}, bpsNormal, taLeftJustify, vaTop, false, false,
                                    "", nullptr, clDefault, clRed);
@@ -542,18 +542,18 @@ TEST(UltraFlatPainter, SimpleHeaderTabsAndNavigatorButton) {
     EXPECT_EQ(s.At(10, 18), Rgb(clBtnText));
     EXPECT_EQ(s.At(1, 10), RGB(255, 0, 0));
 
-    s.Clear(kBack);
+    s.Clear(kFlatBack);
     UltraFlat()->PaintTabFrame(&s.cx, Rect(20, 0, 21, 20), bRight, cxBordersAll, false);
     UltraFlat()->PaintTabFrame(&s.cx, Rect(0, 0, 20, 1), bTop, cxBordersAll, false);
     EXPECT_EQ(s.At(20, 18), Rgb(clBtnText));
-    EXPECT_EQ(s.At(20, 19), kBack); // shortened at the bottom by the tab border
+    EXPECT_EQ(s.At(20, 19), kFlatBack); // shortened at the bottom by the tab border
     EXPECT_EQ(s.At(5, 0), Rgb(clBtnShadow));
     UltraFlat()->PaintTabArea(&s.cx, Rect(0, 5, 30, 20), TcxBorders{bTop}, false);
     EXPECT_EQ(s.At(25, 5), Rgb(clBtnShadow));
-    EXPECT_EQ(s.At(25, 19), kBack);
+    EXPECT_EQ(s.At(25, 19), kFlatBack);
 
     for (TcxButtonPaintState state : {bpsNormal, bpsHot}) {
-        TPaintSurface b(20, 20, kBack);
+        TPaintSurface b(20, 20, kFlatBack);
         UltraFlat()->PaintSchedulerNavigatorButton(&b.cx, Rect(0, 0, 20, 20), state);
         EXPECT_EQ(b.At(0, 10), Rgb(state == bpsHot ? clHighlight : clBtnFace)) << state;
     }
@@ -561,11 +561,11 @@ TEST(UltraFlatPainter, SimpleHeaderTabsAndNavigatorButton) {
 
 TEST(Office11Painter, MonthHeaderAndSmallExpandButton) {
     TOffice11Colours colours;
-    TPaintSurface s(40, 20, kBack);
+    TPaintSurface s(40, 20, kFlatBack);
     TcxPaintParams params;
     params.Color = clRed;
     Office11()->PaintMonthHeader(&s.cx, Rect(0, 0, 40, 20), "", TcxNeighbors{}, params, 0, 5);
-    EXPECT_EQ(s.At(0, 0), kBack); // one pixel all round is left alone
+    EXPECT_EQ(s.At(0, 0), kFlatBack); // one pixel all round is left alone
     EXPECT_TRUE(s.AllOf(Rect(1, 1, 39, 19), RGB(255, 0, 0)));
     int calls = 0;
     Office11()->PaintMonthHeader(&s.cx, Rect(0, 0, 40, 20), "", TcxNeighbors{}, params, 0, 5,
@@ -576,7 +576,7 @@ TEST(Office11Painter, MonthHeaderAndSmallExpandButton) {
                                  });
     EXPECT_EQ(calls, 1);
 
-    TPaintSurface a(20, 20, kBack), b(20, 20, kBack);
+    TPaintSurface a(20, 20, kFlatBack), b(20, 20, kFlatBack);
     Office11()->PaintSmallExpandButton(&a.cx, Rect(0, 0, 11, 11), true, clRed);
     Office11()->PaintExpandButton(&b.cx, Rect(0, 0, 11, 11), true);
     for (int y = 0; y < 20; ++y)

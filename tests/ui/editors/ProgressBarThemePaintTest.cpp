@@ -10,7 +10,7 @@
 #include "ui/editors/ProgressBarViewInfo.h"
 
 namespace {
-constexpr COLORREF Marker = RGB(255, 0, 255);
+constexpr COLORREF ThemeMarker = RGB(255, 0, 255);
 
 std::unique_ptr<TcxCustomProgressBarViewInfo> MakeNativeBar(const TRect& bounds, TcxProgressBarOrientation orientation,
                                                             TcxProgressBarBarStyle style, double position) {
@@ -62,15 +62,15 @@ TEST(ProgressBarThemePaint, TrackAndStretchedChunkFromTheTheme) {
 
         // What the theme draws: the track over the bounds, and one chunk line with its leading
         // edge four pixels outside.
-        TPaintSurface track(bounds.right, bounds.bottom, Marker);
+        TPaintSurface track(bounds.right, bounds.bottom, ThemeMarker);
         const RECT all = bounds;
         dxUxTheme::DrawThemeBackground(theme, track.DC(), vertical ? 2 : 1, 1, &all, nullptr);
         const int lineWidth = vertical ? GetRectWidth(f) : 1, lineHeight = vertical ? 1 : GetRectHeight(f);
-        TPaintSurface line(lineWidth, lineHeight, Marker);
+        TPaintSurface line(lineWidth, lineHeight, ThemeMarker);
         const RECT chunk = vertical ? RECT{0, -4, lineWidth, 1} : RECT{0, 0, 5, lineHeight};
         dxUxTheme::DrawThemeBackground(theme, line.DC(), vertical ? 4 : 3, 1, &chunk, nullptr);
 
-        TPaintSurface surface(bounds.right, bounds.bottom, Marker);
+        TPaintSurface surface(bounds.right, bounds.bottom, ThemeMarker);
         TcxCanvas canvas(&surface.canvas);
         vi->Paint(canvas);
         int wrong = 0;
@@ -98,7 +98,7 @@ TEST(ProgressBarThemePaint, ChunkLineFollowsTheFilledPartsSize) {
     if (!OpenProgressTheme())
         GTEST_SKIP() << "the theme library opens no \"Progress\" class in this prefix, so no themed bar is drawn";
     auto vi = MakeNativeBar(MakeRect(0, 0, 297, 21), cxorHorizontal, cxbsSolid, 50);
-    TPaintSurface surface(297, 30, Marker);
+    TPaintSurface surface(297, 30, ThemeMarker);
     TcxCanvas canvas(&surface.canvas);
     vi->Paint(canvas);
     ASSERT_NE(vi->ThemeChunkBitmap(), nullptr);
@@ -123,10 +123,10 @@ TEST(ProgressBarThemePaint, AnimationStylesStayInsideTheRoundTrack) {
     const TRect bounds = MakeRect(0, 0, 297, 21);
     auto vi = MakeNativeBar(bounds, cxorHorizontal, cxbsAnimation, 50);
     vi->SetAnimationSpeed(0);
-    TPaintSurface track(297, 21, Marker);
+    TPaintSurface track(297, 21, ThemeMarker);
     const RECT all = bounds;
     dxUxTheme::DrawThemeBackground(OpenCachedTheme(totProgress), track.DC(), 1, 1, &all, nullptr);
-    TPaintSurface surface(297, 21, Marker);
+    TPaintSurface surface(297, 21, ThemeMarker);
     TcxCanvas canvas(&surface.canvas);
     vi->Paint(canvas);
     // The glass stays inside the round rectangle, which leaves out the track's right column and
@@ -135,6 +135,6 @@ TEST(ProgressBarThemePaint, AnimationStylesStayInsideTheRoundTrack) {
         EXPECT_EQ(surface.At(edge.x, edge.y), track.At(edge.x, edge.y)) << edge.x << "," << edge.y;
     EXPECT_NE(surface.At(295, 10), track.At(295, 10));
     // The glass bar covers the filled part, the glass track the rest.
-    EXPECT_EQ(surface.Count(Marker), 0);
+    EXPECT_EQ(surface.Count(ThemeMarker), 0);
     EXPECT_NE(surface.At(60, 10), track.At(60, 10));
 }

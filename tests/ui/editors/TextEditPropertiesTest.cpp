@@ -12,9 +12,9 @@
 namespace {
 
 // A provider with settable answers, standing for a bound field.
-class TFieldProvider : public TcxCustomEditDefaultValuesProvider {
+class TTextFieldProvider : public TcxCustomEditDefaultValuesProvider {
 public:
-    VZ_CLASS(TFieldProvider, TcxCustomEditDefaultValuesProvider)
+    VZ_CLASS(TTextFieldProvider, TcxCustomEditDefaultValuesProvider)
     AnsiString displayFormat, editFormat;
     bool textHandler = false;
     bool currency = false;
@@ -46,7 +46,7 @@ public:
 
 TEST(TextEditProperties, MaxLengthStoresNegativesAsZeroAndFallsBackToTheProvider) {
     TcxTextEditProperties properties;
-    TFieldProvider provider;
+    TTextFieldProvider provider;
     provider.maxLength = 40;
     EXPECT_EQ(0, properties.MaxLength());
     properties.SetDefaultValuesProvider(&provider);
@@ -161,7 +161,7 @@ TEST(TextEditProperties, EditFormatRulesTakeTheFirstThatApplies) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TcxTextEditProperties properties;
-        TFieldProvider provider;
+        TTextFieldProvider provider;
         provider.displayFormat = c.providerDisplay;
         provider.editFormat = c.providerEdit;
         provider.textHandler = c.providerText;
@@ -311,7 +311,7 @@ TEST(TextEditProperties, SettersNotifyOnlyOnChange) {
 
 TEST(TextEditProperties, DisplayFormatResolvesOwnThenProviderThenDefault) {
     TcxTextEditProperties properties;
-    TFieldProvider provider;
+    TTextFieldProvider provider;
     provider.displayFormat = "#,##0";
     EXPECT_EQ("", properties.DisplayFormat());
     properties.SetDefaultValuesProvider(&provider);

@@ -14,7 +14,7 @@ namespace {
 inline bool SameRect(const RECT& a, const RECT& b) {
     return EqualRect(&a, &b) != 0;
 }
-std::string Show(const RECT& r) {
+std::string ShowRect(const RECT& r) {
     return "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + "}";
 }
@@ -100,7 +100,7 @@ TEST(TextEditLayout, ListAndNoTextStylesMoveTheTextOfAStandaloneEditor) {
         const TRect& f = free.info.TextRect;
         const TRect want{f.left + row.extra.left, f.top + row.extra.top, f.right - row.extra.right, f.bottom};
         EXPECT_TRUE(SameRect(styled.info.TextRect, want))
-            << row.name << ": " << Show(styled.info.TextRect) << " want " << Show(want);
+            << row.name << ": " << ShowRect(styled.info.TextRect) << " want " << ShowRect(want);
         EXPECT_EQ(styled.info.EditingStyle, row.editing) << row.name;
         EXPECT_FALSE(styled.info.HasInnerEdit) << row.name;
     }
@@ -295,7 +295,7 @@ TEST(TextEditPaint, FixedListCompletionBarFillsTheContentInHighlight) {
     InflateRect(&bar, -1, -1);
     const COLORREF highlight = Sys(clHighlight);
     const RECT box = layout.surface.BoxOf(highlight);
-    EXPECT_TRUE(SameRect(box, bar)) << Show(box) << " want " << Show(bar);
+    EXPECT_TRUE(SameRect(box, bar)) << ShowRect(box) << " want " << ShowRect(bar);
     // The text is in the highlight text colour on the bar.
     EXPECT_GT(layout.surface.Count(Sys(clHighlightText)), 0);
     const RECT ink = layout.InkBox(highlight, Sys(clHighlightText));
@@ -346,7 +346,7 @@ TEST(TextEditPaint, VisibleInnerEditLeavesTheTextToIt) {
     layout.info.HasInnerEdit = true;
     layout.Paint();
     const RECT ink = layout.InkBox();
-    EXPECT_TRUE(IsRectEmpty(&ink)) << Show(ink);
+    EXPECT_TRUE(IsRectEmpty(&ink)) << ShowRect(ink);
 }
 
 // --- hint and offset ---------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 using namespace skindraw;
 
 namespace {
-const COLORREF kRed = RGB(220, 20, 20), kGreen = RGB(20, 220, 20), kBlue = RGB(20, 20, 220);
+const COLORREF kDrawRed = RGB(220, 20, 20), kDrawGreen = RGB(20, 220, 20), kDrawBlue = RGB(20, 20, 220);
 const COLORREF kYellow = RGB(220, 220, 20), kCyan = RGB(20, 220, 220), kMagenta = RGB(220, 20, 220);
 
 struct StateMapCase {
@@ -24,20 +24,28 @@ struct StateMapCase {
 TEST(SkinImageStateMap, FrameOfEachStateByTheColourAtTheCentre) {
     const TdxSkinElementStates three = MakeStates({esNormal, esHot, esPressed});
     const std::vector<StateMapCase> cases = {
-        {"normal", 20, {kRed, kGreen, kBlue}, three, 1, 0, esNormal, {0, 0, 20, 10}, kRed},
-        {"pressed", 20, {kRed, kGreen, kBlue}, three, 1, 0, esPressed, {40, 0, 60, 10}, kBlue},
+        {"normal", 20, {kDrawRed, kDrawGreen, kDrawBlue}, three, 1, 0, esNormal, {0, 0, 20, 10}, kDrawRed},
+        {"pressed",
+         20,
+         {kDrawRed, kDrawGreen, kDrawBlue},
+         three,
+         1,
+         0,
+         esPressed,
+         {40, 0, 60, 10},
+         kDrawBlue},
         {"missing state falls back",
          20,
-         {kRed, kGreen, kBlue},
+         {kDrawRed, kDrawGreen, kDrawBlue},
          three,
          1,
          0,
          esDisabled,
          {0, 0, 20, 10},
-         kRed},
+         kDrawRed},
         {"index 1 hot",
          20,
-         {kRed, kGreen, kBlue, kYellow, kCyan, kMagenta},
+         {kDrawRed, kDrawGreen, kDrawBlue, kYellow, kCyan, kMagenta},
          three,
          2,
          1,
@@ -46,7 +54,7 @@ TEST(SkinImageStateMap, FrameOfEachStateByTheColourAtTheCentre) {
          kCyan},
         {"index 1 normal",
          20,
-         {kRed, kGreen, kBlue, kYellow, kCyan, kMagenta},
+         {kDrawRed, kDrawGreen, kDrawBlue, kYellow, kCyan, kMagenta},
          three,
          2,
          1,
@@ -55,13 +63,13 @@ TEST(SkinImageStateMap, FrameOfEachStateByTheColourAtTheCentre) {
          kYellow},
         {"hot only strip: normal takes hot",
          20,
-         {kGreen},
+         {kDrawGreen},
          MakeStates({esHot}),
          1,
          0,
          esNormal,
          {0, 0, 20, 10},
-         kGreen},
+         kDrawGreen},
     };
     for (const StateMapCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +90,7 @@ TEST(SkinImageStateMap, FrameOfEachStateByTheColourAtTheCentre) {
 TEST(SkinImageStateMap, TooShortStripGivesEmptyFramesAndDrawsNothing) {
     TdxSkinElement element(nullptr, "Short");
     element.SetImageCount(4);
-    SetStrip(element.Image(), 1, 10, {kRed, kGreen});
+    SetStrip(element.Image(), 1, 10, {kDrawRed, kDrawGreen});
     element.Image().SetStates(MakeStates({esNormal, esHot, esPressed}));
     EXPECT_EQ(element.Image().FrameSize().cx, 0);
     TPaintSurface surface(20, 20);
@@ -166,7 +174,7 @@ TEST(SkinImageNineParts, TileDrawsWholeTilesAndClipsTheLast) {
     std::vector<DWORD> pixels(40);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 10; ++x)
-            pixels[y * 10 + x] = Opaque(x == 0 ? kRed : kBlue);
+            pixels[y * 10 + x] = Opaque(x == 0 ? kDrawRed : kDrawBlue);
     struct Case {
         int width;
         std::vector<int> redColumns;
@@ -178,35 +186,35 @@ TEST(SkinImageNineParts, TileDrawsWholeTilesAndClipsTheLast) {
         element.Image().SetStretch(smTile);
         TPaintSurface surface(40, 4);
         element.Render(surface.DC(), TRect{0, 0, c.width, 4}, 0, esNormal);
-        RECT box = surface.BoxOf(kBlue);
+        RECT box = surface.BoxOf(kDrawBlue);
         EXPECT_EQ(box.right, c.width); // the last tile ends at R
         for (int x = 0; x < c.width; ++x) {
             bool red = std::find(c.redColumns.begin(), c.redColumns.end(), x) != c.redColumns.end();
-            EXPECT_EQ(surface.At(x, 2), red ? kRed : kBlue) << x;
+            EXPECT_EQ(surface.At(x, 2), red ? kDrawRed : kDrawBlue) << x;
         }
     }
 }
 
 TEST(SkinImageNineParts, NoResizeCentredWithoutGradient) {
     TdxSkinElement element(nullptr, "Centred");
-    SetStrip(element.Image(), 10, 6, {kGreen});
+    SetStrip(element.Image(), 10, 6, {kDrawGreen});
     element.Image().SetStretch(smNoResize);
-    element.Image().SetGradientBeginColor(TColor(kRed));
-    element.Image().SetGradientEndColor(TColor(kRed));
+    element.Image().SetGradientBeginColor(TColor(kDrawRed));
+    element.Image().SetGradientEndColor(TColor(kDrawRed));
     TPaintSurface surface(40, 30);
     element.Render(surface.DC(), TRect{0, 0, 40, 30}, 0, esNormal);
-    EXPECT_EQ(surface.BoxOf(kGreen), (RECT{15, 12, 25, 18}));
-    EXPECT_EQ(surface.Count(kRed), 0);
+    EXPECT_EQ(surface.BoxOf(kDrawGreen), (RECT{15, 12, 25, 18}));
+    EXPECT_EQ(surface.Count(kDrawRed), 0);
 }
 
 TEST(SkinImageNineParts, GradientReplacesOnlyTheCentre) {
     TdxSkinElement element(nullptr, "Gradient");
     SetNinePartPicture(element.Image(), 30, 10);
-    element.Image().SetGradientBeginColor(TColor(kRed));
-    element.Image().SetGradientEndColor(TColor(kRed));
+    element.Image().SetGradientBeginColor(TColor(kDrawRed));
+    element.Image().SetGradientEndColor(TColor(kDrawRed));
     TPaintSurface surface(60, 60);
     element.Render(surface.DC(), TRect{0, 0, 60, 60}, 0, esNormal);
-    EXPECT_TRUE(surface.AllOf(RECT{10, 10, 50, 50}, kRed));
+    EXPECT_TRUE(surface.AllOf(RECT{10, 10, 50, 50}, kDrawRed));
     EXPECT_TRUE(surface.AllOf(RECT{0, 0, 10, 10}, kPart[0][0]));
     EXPECT_TRUE(surface.AllOf(RECT{12, 0, 48, 10}, kPart[1][0]));
     EXPECT_TRUE(surface.AllOf(RECT{50, 12, 60, 48}, kPart[2][1]));
@@ -236,28 +244,28 @@ TEST(SkinCanvas, GradientModesByTheirEndColours) {
         }
     }
     // Equal colours, clNone or clDefault as the second colour: solid.
-    for (TColor second : {TColor(kBlue), clNone, clDefault}) {
+    for (TColor second : {TColor(kDrawBlue), clNone, clDefault}) {
         TPaintSurface surface(20, 20);
         TdxSkinCanvas canvas;
         canvas.BeginPaint(surface.DC(), TRect{0, 0, 20, 20});
-        canvas.FillGradient(TRect{0, 0, 20, 20}, TColor(kBlue), gmForwardDiagonal, second);
+        canvas.FillGradient(TRect{0, 0, 20, 20}, TColor(kDrawBlue), gmForwardDiagonal, second);
         canvas.EndPaint();
-        EXPECT_EQ(surface.Count(kBlue), 400);
+        EXPECT_EQ(surface.Count(kDrawBlue), 400);
     }
 }
 
 TEST(SkinCanvas, BufferedPaintKeepsWhatLiesUnderAndDrawsTheSame) {
     TdxSkinElement element(nullptr, "Half");
-    element.SetColor(TColor(kBlue));
+    element.SetColor(TColor(kDrawBlue));
     element.SetAlpha(128);
-    TPaintSurface direct(30, 30, kRed), buffered(30, 30, kRed);
+    TPaintSurface direct(30, 30, kDrawRed), buffered(30, 30, kDrawRed);
     element.Render(direct.DC(), TRect{5, 5, 25, 25}, 0, esNormal);
     TdxSkinCanvas::ForceBuffer = true;
     element.Render(buffered.DC(), TRect{5, 5, 25, 25}, 0, esNormal);
     TdxSkinCanvas::ForceBuffer = false;
     for (POINT p : {POINT{10, 10}, POINT{2, 2}, POINT{24, 24}, POINT{25, 25}})
         EXPECT_TRUE(Near(direct.At(p.x, p.y), buffered.At(p.x, p.y), 1)) << p.x << "," << p.y;
-    EXPECT_NE(buffered.At(10, 10), kRed);
+    EXPECT_NE(buffered.At(10, 10), kDrawRed);
 }
 
 // An element that notes whether its paint went through the 32-bit buffer.
@@ -322,15 +330,15 @@ TEST(SkinCanvas, MemoryDCBufferedByTheDepthOfItsSelectedBitmap) {
 
 TEST(SkinElementDrawing, BordersAlongRAndColourInsetByThin) {
     TdxSkinElement element(nullptr, "Bordered");
-    element.SetColor(TColor(kGreen));
-    element.Borders().Left().SetColor(TColor(kRed));
-    element.Borders().Top().SetColor(TColor(kBlue));
+    element.SetColor(TColor(kDrawGreen));
+    element.Borders().Left().SetColor(TColor(kDrawRed));
+    element.Borders().Top().SetColor(TColor(kDrawBlue));
     element.Borders().Top().SetThin(2);
     TPaintSurface surface(30, 30);
     element.Render(surface.DC(), TRect{5, 5, 25, 25}, 0, esNormal);
-    EXPECT_TRUE(surface.AllOf(RECT{5, 7, 6, 25}, kRed));    // left along the whole R below the top
-    EXPECT_TRUE(surface.AllOf(RECT{5, 5, 25, 7}, kBlue));   // top drawn after left, over it
-    EXPECT_TRUE(surface.AllOf(RECT{6, 7, 25, 25}, kGreen)); // colour less the borders
+    EXPECT_TRUE(surface.AllOf(RECT{5, 7, 6, 25}, kDrawRed));    // left along the whole R below the top
+    EXPECT_TRUE(surface.AllOf(RECT{5, 5, 25, 7}, kDrawBlue));   // top drawn after left, over it
+    EXPECT_TRUE(surface.AllOf(RECT{6, 7, 25, 25}, kDrawGreen)); // colour less the borders
     EXPECT_EQ(surface.At(4, 10), RGB(255, 255, 255));
     EXPECT_EQ(surface.At(25, 10), RGB(255, 255, 255));
 }
@@ -346,25 +354,25 @@ TEST(SkinElementDrawing, AlphaColourBlendsWithTheBackground) {
 
 TEST(SkinElementDrawing, OpaqueStretchedPictureDrawsNoColourButANoResizeOneDoes) {
     TdxSkinElement element(nullptr, "Picture");
-    SetStrip(element.Image(), 4, 4, {kGreen});
-    element.SetColor(TColor(kRed));
+    SetStrip(element.Image(), 4, 4, {kDrawGreen});
+    element.SetColor(TColor(kDrawRed));
     TPaintSurface surface(20, 20);
     element.Render(surface.DC(), TRect{0, 0, 20, 20}, 0, esNormal);
-    EXPECT_EQ(surface.Count(kGreen), 400);
+    EXPECT_EQ(surface.Count(kDrawGreen), 400);
     element.Image().SetStretch(smNoResize);
     element.Render(surface.DC(), TRect{0, 0, 20, 20}, 0, esNormal);
-    EXPECT_EQ(surface.Count(kGreen), 16);
-    EXPECT_EQ(surface.Count(kRed), 400 - 16);
+    EXPECT_EQ(surface.Count(kDrawGreen), 16);
+    EXPECT_EQ(surface.Count(kDrawRed), 400 - 16);
 }
 
 TEST(SkinElementDrawing, GlyphInsideTheContentOffset) {
     TdxSkinElement element(nullptr, "Glyph");
-    element.SetColor(TColor(kBlue));
-    SetStrip(element.Glyph(), 4, 4, {kRed});
+    element.SetColor(TColor(kDrawBlue));
+    SetStrip(element.Glyph(), 4, 4, {kDrawRed});
     element.ContentOffset().AssignRect(TRect{2, 3, 8, 1});
     TPaintSurface surface(30, 30);
     element.Render(surface.DC(), TRect{0, 0, 30, 30}, 0, esNormal);
-    EXPECT_EQ(surface.BoxOf(kRed), (RECT{2, 3, 22, 29}));
+    EXPECT_EQ(surface.BoxOf(kDrawRed), (RECT{2, 3, 22, 29}));
 }
 
 TEST(SkinElementDrawing, EmptyElementWhiteWithARedFrame) {
@@ -377,7 +385,7 @@ TEST(SkinElementDrawing, EmptyElementWhiteWithARedFrame) {
 
 TEST(SkinElementDrawing, NothingForEmptyOrInvisibleRectanglesOrZeroFrames) {
     TdxSkinElement element(nullptr, "Solid");
-    element.SetColor(TColor(kRed));
+    element.SetColor(TColor(kDrawRed));
     TPaintSurface surface(20, 20);
     element.Render(surface.DC(), TRect{5, 5, 5, 15}, 0, esNormal);
     element.Render(surface.DC(), TRect{10, 10, 5, 5}, 0, esNormal);
@@ -392,12 +400,12 @@ TEST(SkinElementDrawing, NothingForEmptyOrInvisibleRectanglesOrZeroFrames) {
 
 TEST(SkinElementDrawing, BorderDrawOnItsOwn) {
     TdxSkinBorders borders;
-    borders.Right().SetColor(TColor(kRed));
+    borders.Right().SetColor(TColor(kDrawRed));
     borders.Right().SetThin(3);
     TPaintSurface surface(20, 20);
     borders.Right().Draw(surface.DC(), TRect{0, 0, 10, 10});
     borders.Left().Draw(surface.DC(), TRect{0, 0, 10, 10}); // clNone: nothing
-    EXPECT_EQ(surface.BoxOf(kRed), (RECT{7, 0, 10, 10}));
-    EXPECT_EQ(surface.Count(kRed), 30);
+    EXPECT_EQ(surface.BoxOf(kDrawRed), (RECT{7, 0, 10, 10}));
+    EXPECT_EQ(surface.Count(kDrawRed), 30);
 }
 } // namespace

@@ -14,7 +14,7 @@
 using namespace skindraw;
 
 namespace {
-const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBackground = RGB(30, 160, 90);
+const COLORREF kWhite = RGB(255, 255, 255), kFailRed = RGB(255, 0, 0), kBackground = RGB(30, 160, 90);
 
 // Keeps the failure reports while alive.
 struct TReports {
@@ -30,8 +30,8 @@ private:
 
 // The missing element's look over r: framed in red, white inside.
 void ExpectMissingLook(const TPaintSurface& s, const RECT& r) {
-    EXPECT_EQ(s.At(r.left, r.top), kRed);
-    EXPECT_EQ(s.At(r.right - 1, r.bottom - 1), kRed);
+    EXPECT_EQ(s.At(r.left, r.top), kFailRed);
+    EXPECT_EQ(s.At(r.right - 1, r.bottom - 1), kFailRed);
     EXPECT_TRUE(s.AllOf(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kWhite));
 }
 

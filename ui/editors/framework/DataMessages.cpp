@@ -5,13 +5,13 @@ VZ_DATA_MESSAGES(VZ_DEFINE_RES_STRING)
 const char* const DataMessagesGroup = "cxDataController";
 
 namespace {
-void Fill(TdxProductResourceStrings* product) {
+void FillDataMessages(TdxProductResourceStrings* product) {
     VZ_DATA_MESSAGES(VZ_ADD_RES_STRING)
 }
 } // namespace
 
 void DataMessagesInitialize() {
-    GetResourceStringsRepository()->AddProduct(DataMessagesGroup, Fill);
+    GetResourceStringsRepository()->AddProduct(DataMessagesGroup, FillDataMessages);
 }
 
 void DataMessagesFinalize() {

@@ -5,13 +5,13 @@ VZ_EDITOR_STRINGS(VZ_DEFINE_RES_STRING)
 const char* const EditorStringsGroup = "cxEditor";
 
 namespace {
-void Fill(TdxProductResourceStrings* product) {
+void FillEditorStrings(TdxProductResourceStrings* product) {
     VZ_EDITOR_STRINGS(VZ_ADD_RES_STRING)
 }
 } // namespace
 
 void EditorStringsInitialize() {
-    GetResourceStringsRepository()->AddProduct(EditorStringsGroup, Fill);
+    GetResourceStringsRepository()->AddProduct(EditorStringsGroup, FillEditorStrings);
 }
 
 void EditorStringsFinalize() {

@@ -5,13 +5,13 @@ VZ_LIBRARY_STRINGS(VZ_DEFINE_RES_STRING)
 const char* const LibraryStringsGroup = "cxLibrary";
 
 namespace {
-void Fill(TdxProductResourceStrings* product) {
+void FillLibraryStrings(TdxProductResourceStrings* product) {
     VZ_LIBRARY_STRINGS(VZ_ADD_RES_STRING)
 }
 } // namespace
 
 void LibraryStringsInitialize() {
-    GetResourceStringsRepository()->AddProduct(LibraryStringsGroup, Fill);
+    GetResourceStringsRepository()->AddProduct(LibraryStringsGroup, FillLibraryStrings);
 }
 
 void LibraryStringsFinalize() {

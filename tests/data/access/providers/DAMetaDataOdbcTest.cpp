@@ -12,10 +12,10 @@
 
 namespace {
 
-enum Server { sSQLite, sPostgres };
+enum MetaServer { msSQLite, msPostgres };
 
-void Point(TOdbcDAConnection& connection, Server server) {
-    if (server == sPostgres) {
+void Point(TOdbcDAConnection& connection, MetaServer server) {
+    if (server == msPostgres) {
         const PostgresServer& pg = PostgresServer::Get();
         connection.SetServer(pg.ServerText());
         connection.SetUsername(pg.User);
@@ -37,7 +37,7 @@ std::vector<std::string> Column(TDAMetaData& metaData, const char* name) {
     return values;
 }
 
-class MetaDataComponent : public testing::TestWithParam<Server> {
+class MetaDataComponent : public testing::TestWithParam<MetaServer> {
 protected:
     void SetUp() override {
         Point(connection, GetParam());
@@ -121,14 +121,14 @@ TEST_P(MetaDataComponent, DisconnectClosesUnlessTheConnectionWorksDisconnected) 
     EXPECT_TRUE(other.Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, MetaDataComponent, testing::Values(sSQLite, sPostgres),
-                         [](const testing::TestParamInfo<Server>& info) {
-                             return info.param == sSQLite ? "SQLite" : "PostgreSQL";
+INSTANTIATE_TEST_SUITE_P(Drivers, MetaDataComponent, testing::Values(msSQLite, msPostgres),
+                         [](const testing::TestParamInfo<MetaServer>& info) {
+                             return info.param == msSQLite ? "SQLite" : "PostgreSQL";
                          });
 
 TEST(MetaDataComponentLinks, FreeingTheConnectionOrTransactionClearsTheLink) {
     auto* connection = new TOdbcDAConnection();
-    Point(*connection, sSQLite);
+    Point(*connection, msSQLite);
     auto* transaction = new TDATransaction(nullptr);
     TDAMetaData metaData(nullptr);
     metaData.SetConnection(connection);
@@ -158,7 +158,7 @@ TEST(MetaDataComponentPostgres, OpeningRunsAgainAfterALostSession) {
     admin.SetPassword(server.AdminPassword);
     admin.Connect();
     TOdbcDAConnection worker;
-    Point(worker, sPostgres);
+    Point(worker, msPostgres);
     worker.Options()->LocalFailover = true;
     int lost = 0;
     worker.OnConnectionLost = [&lost](TObject*, TComponent*, TConnLostCause, TRetryMode& mode) {

@@ -8,11 +8,12 @@
 
 namespace {
 
-enum Driver { dSQLite, dPostgres };
+enum MetaDriver { mdSQLite, mdPostgres };
 
-std::unique_ptr<TODBCConnection> Connect(Driver driver, bool admin = false, const std::string& options = "") {
+std::unique_ptr<TODBCConnection> Connect(MetaDriver driver, bool admin = false,
+                                         const std::string& options = "") {
     auto connection = std::make_unique<TODBCConnection>();
-    if (driver == dSQLite) {
+    if (driver == mdSQLite) {
         std::string dir = BuildFolderUnix("odbc-provider-tests");
         CreateDirectoryA(("Z:" + dir).c_str(), nullptr);
         std::string file = dir + "/metadata-" + std::to_string(GetCurrentProcessId()) + ".db";
@@ -70,7 +71,7 @@ TData* Get(TODBCMetaData& meta, TODBCConnection& connection, const char* kind,
     return meta.GetMetaData(&connection, connection.GetInternalTransaction(), kind, restrictions);
 }
 
-class MetaData : public testing::TestWithParam<Driver> {
+class MetaData : public testing::TestWithParam<MetaDriver> {
 protected:
     void SetUp() override {
         connection = Connect(GetParam());
@@ -164,7 +165,7 @@ TEST_P(MetaData, SpecialColumnsOfATableWithAKey) {
     Exec(*connection, "DROP TABLE IF EXISTS vz_meta_key");
     Exec(*connection, "CREATE TABLE vz_meta_key (id INTEGER PRIMARY KEY, v INTEGER)");
     TODBCMetaData meta;
-    const bool pg = GetParam() == dPostgres;
+    const bool pg = GetParam() == mdPostgres;
     std::vector<std::string> lines = {"TABLE_NAME=vz_meta_key"};
     // psqlODBC names no best row identifier for a table without OIDs; its row version is xmin.
     if (pg) lines = {"TABLE_NAME=vz_meta_key", "TABLE_SCHEMA=public", "COLUMN_TYPE=rowver"};
@@ -177,13 +178,13 @@ TEST_P(MetaData, SpecialColumnsOfATableWithAKey) {
     Exec(*connection, "DROP TABLE vz_meta_key");
 }
 
-std::string DriverName(const testing::TestParamInfo<Driver>& info) {
-    return info.param == dSQLite ? "SQLite" : "PostgreSQL";
+std::string MetaDriverName(const testing::TestParamInfo<MetaDriver>& info) {
+    return info.param == mdSQLite ? "SQLite" : "PostgreSQL";
 }
-INSTANTIATE_TEST_SUITE_P(Drivers, MetaData, testing::Values(dSQLite, dPostgres), DriverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, MetaData, testing::Values(mdSQLite, mdPostgres), MetaDriverName);
 
 TEST(PgMetaData, ProcedureParametersSkipResultColumnsAndDescribeACall) {
-    auto connection = Connect(dPostgres);
+    auto connection = Connect(mdPostgres);
     Exec(*connection,
          "CREATE OR REPLACE FUNCTION vz_meta_calc(a integer, INOUT b varchar, OUT c double precision) "
          "AS $$ BEGIN b := b || a::text; c := a * 1.5; END $$ LANGUAGE plpgsql");
@@ -204,7 +205,7 @@ TEST(PgMetaData, ProcedureParametersSkipResultColumnsAndDescribeACall) {
     // The command describes a function with a return value and calls it.
     Exec(*connection, "CREATE OR REPLACE FUNCTION vz_meta_twice(x integer) RETURNS integer "
                       "AS $$ SELECT x * 2 $$ LANGUAGE sql");
-    auto plain = Connect(dPostgres, false, ";UseServerSidePrepare=0");
+    auto plain = Connect(mdPostgres, false, ";UseServerSidePrepare=0");
     TODBCCommand twice;
     twice.SetConnection(plain.get());
     twice.CreateProcCall("vz_meta_twice", true);
@@ -219,8 +220,8 @@ TEST(PgMetaData, ProcedureParametersSkipResultColumnsAndDescribeACall) {
 }
 
 TEST(PgMetaData, ALostConnectionRaisesInsteadOfAnsweringNoTables) {
-    auto worker = Connect(dPostgres);
-    auto admin = Connect(dPostgres, true);
+    auto worker = Connect(mdPostgres);
+    auto admin = Connect(mdPostgres, true);
     std::string pid = QueryValue(*worker, "SELECT pg_backend_pid()");
     EXPECT_EQ("1",
               QueryValue(*admin, "SELECT CASE WHEN pg_terminate_backend(" + pid + ") THEN 1 ELSE 0 END"));

@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 
 #include "tests/ui/core/PaintSurface.h"
+#include "tests/ui/core/RectOperators.h"
 #include "ui/core/Office11Colors.h"
 #include "ui/core/ThemeBinding.h"
 #include "ui/editors/framework/Container.h"
-
-inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
-    return os << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
-}
 
 namespace {
 

@@ -4,15 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <vector>
 
 #include "tests/ui/core/PaintSurface.h"
+#include "tests/ui/core/RectOperators.h"
 #include "ui/editors/framework/EditViewData.h"
-
-inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
-    return os << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
-}
 
 namespace edit_layout {
 

@@ -47,13 +47,13 @@ Variant OneBased(std::initializer_list<Variant> values) {
     return v;
 }
 
-struct InvariantSettings : testing::Test {
+struct InvariantFormats : testing::Test {
     TFormatSettingsPin pin{TFormatSettingsPin::Invariant()};
 };
 } // namespace
 
-using VariantCompare = InvariantSettings;
-using VariantStream = InvariantSettings;
+using VariantCompare = InvariantFormats;
+using VariantStream = InvariantFormats;
 
 TEST_F(VariantCompare, OrderAndEditEquality) {
     constexpr int32_t MaxInt = 2147483647;
