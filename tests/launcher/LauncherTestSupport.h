@@ -9,6 +9,8 @@
 
 #include "platform/core/Win.h"
 
+#include <tlhelp32.h>
+
 namespace launcher_test {
 
 // A Unix path of the build as Wine's Z: drive sees it.
@@ -30,6 +32,28 @@ inline void WriteFile(const std::string& path, const std::string& data) {
 
 inline bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Waits for the programs an ended process started: the launcher starts the main application and
+// ends, and the main application writes its record of the start only as it runs, possibly after
+// the launcher has gone. The children are found by their parent's id; the bound only turns a
+// child that never ends into a failure (false).
+inline bool WaitForStartedPrograms(DWORD parentId, DWORD milliseconds = 60000) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    bool ended = true;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != parentId) continue;
+        // A child that cannot be opened has ended already.
+        if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            ended = WaitForSingleObject(child, milliseconds) == WAIT_OBJECT_0 && ended;
+            CloseHandle(child);
+        }
+    }
+    CloseHandle(snapshot);
+    return ended;
 }
 
 // The names in a folder in byte order, "." and ".." left out.

@@ -40,6 +40,7 @@ public:
     // The exit code, or STILL_ACTIVE when it did not end within the time.
     DWORD Wait(DWORD milliseconds) {
         if (WaitForSingleObject(info_.hProcess, milliseconds) != WAIT_OBJECT_0) return STILL_ACTIVE;
+        EXPECT_TRUE(WaitForStartedPrograms(info_.dwProcessId)) << "a program the launcher started did not end";
         DWORD code = 0;
         GetExitCodeProcess(info_.hProcess, &code);
         return code;

@@ -165,6 +165,7 @@ protected:
             }
         }
         if (!released) PeerPost("/control/release/" + held, "");
+        EXPECT_TRUE(WaitForStartedPrograms(pi.dwProcessId)) << "a program the launcher started did not end";
         GetExitCodeProcess(pi.hProcess, &seen.ExitCode);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
@@ -302,6 +303,7 @@ TEST_F(SkinnedRun, TheCaptureToolWritesTheStatusWindowAsShown) {
     if (HWND status = FindOwnWindow(launcher.dwProcessId, "TFSysLoader")) GetWindowRect(status, &shown);
     PeerPost("/control/release/skincapture", "");
     EXPECT_EQ(WaitForSingleObject(launcher.hProcess, 60000), WAIT_OBJECT_0);
+    EXPECT_TRUE(WaitForStartedPrograms(launcher.dwProcessId)) << "a program the launcher started did not end";
     for (PROCESS_INFORMATION* pi : {&capture, &launcher}) {
         if (WaitForSingleObject(pi->hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi->hProcess, 99);
         CloseHandle(pi->hThread);

@@ -57,6 +57,7 @@ std::vector<std::string> RunLauncher(const std::string& folder, const std::strin
             break;
         }
     }
+    EXPECT_TRUE(WaitForStartedPrograms(pi.dwProcessId)) << "a program the launcher started did not end";
     GetExitCodeProcess(pi.hProcess, exitCode);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
