@@ -124,7 +124,8 @@ TEST_F(FSysLoader, TheHiddenBarIsNeverPainted) {
     // The count is real: a shown bar paints.
     form->pbDown->SetVisible(true);
     form->pbDown->Update();
-    PumpMessages();
+    for (const DWORD start = GetTickCount(); barPaints == 0 && GetTickCount() - start < 15000;)
+        PumpMessages();
     EXPECT_GT(barPaints, 0);
 
     SetWindowLongPtrA(barWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(barWindowProc));

@@ -30,6 +30,17 @@ inline void WriteFile(const std::string& path, const std::string& data) {
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
+// Asks until the condition holds, for at most the given time; answers whether it held. The bound
+// only ends a wait that fails: on a slow machine a condition that comes is still waited for.
+template <class Condition> bool WaitUntil(Condition holds, DWORD milliseconds = 15000) {
+    const DWORD start = GetTickCount();
+    while (!holds()) {
+        if (GetTickCount() - start >= milliseconds) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 inline bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/LauncherTestSupport.h"
 #include "platform/graphics/Graphics.h"
 #include "tools/capture/ScreenCapture.h"
 
@@ -148,6 +149,22 @@ inline std::string ReadDialogText(HWND dialog, const std::vector<std::string>& e
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return found;
+}
+
+// The text of the dialog among the expected ones once the screen shows it: the other process paints
+// the dialog in its own time, so the dialog is read until one of them fits, for at most the given
+// time (then as ReadDialogText answers). With none expected there is nothing to wait for.
+inline std::string WaitForDialogText(HWND dialog, const std::vector<std::string>& expected,
+                                     DWORD milliseconds = 15000) {
+    std::string text;
+    WaitUntil(
+        [&] {
+            text = ReadDialogText(dialog, expected);
+            return expected.empty() || std::find(expected.begin(), expected.end(), text) != expected.end() ||
+                   !IsWindow(dialog);
+        },
+        milliseconds);
+    return text;
 }
 
 } // namespace launcher_test

@@ -175,11 +175,13 @@ TEST(VendrolProgram, MissingMainAppShowsTheMessageBoxOnly) {
     // Error icon, OK button only.
     HWND iconControl = GetDlgItem(box, 0x0440);
     ASSERT_NE(nullptr, iconControl);
-    Sleep(200); // painted
     RECT iconRect;
     GetWindowRect(iconControl, &iconRect);
-    // The error icon is the red one (the warning icon is yellow, the information icon blue).
-    EXPECT_GT(RedPixels(CaptureScreen(iconRect)), 200);
+    // The error icon is the red one (the warning icon is yellow, the information icon blue). The
+    // box's process paints it in its own time: the screen is read until it shows red.
+    int iconRed = 0;
+    WaitUntil([&] { return (iconRed = RedPixels(CaptureScreen(iconRect))) > 200; });
+    EXPECT_GT(iconRed, 200);
     EXPECT_GT(RedPixels(IconPixels(LoadIconA(nullptr, IDI_ERROR))), 200);
     EXPECT_LT(RedPixels(IconPixels(LoadIconA(nullptr, IDI_WARNING))), 50);
     EXPECT_NE(nullptr, GetDlgItem(box, IDOK));
@@ -200,7 +202,6 @@ TEST(VendrolProgram, ShowsTheStatusWindowCentredForThePauseThenEnds) {
     HWND status = WaitForWindow(launcher.Id(), "TFSysLoader", 15000);
     ASSERT_NE(nullptr, status) << "no status window";
     DWORD shownAt = GetTickCount();
-    Sleep(200); // painted by the launcher's one pass of messages
 
     RECT r;
     GetWindowRect(status, &r);
@@ -216,13 +217,20 @@ TEST(VendrolProgram, ShowsTheStatusWindowCentredForThePauseThenEnds) {
 
     // The face as the screen shows it: the user skin's form content colour (the skin-library
     // file's DadavAzodo, not the button face the stored form names), and the note's text centred
-    // in the label's box (9,29)-(304,54).
-    std::vector<COLORREF> shot = CaptureScreen(r);
+    // in the label's box (9,29)-(304,54). The launcher paints it in its one pass of messages, in
+    // its own time: the screen is read until the face and some text show, alike in two reads.
     const long skinned = ManifestColour(UICoreDll, "DadavAzodo", "FormContent");
     ASSERT_GE(skinned, 0) << "no FormContent colour in DadavAzodo's manifest";
     const COLORREF face = static_cast<COLORREF>(skinned);
     EXPECT_NE(face, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
+    std::vector<COLORREF> shot;
     auto pixel = [&](int x, int y) { return shot[static_cast<size_t>(y) * 321 + x]; };
+    WaitUntil([&] {
+        std::vector<COLORREF> before = std::move(shot);
+        shot = CaptureScreen(r);
+        return shot == before && shot.size() == 321u * 98u && pixel(2, 2) == face && pixel(318, 95) == face &&
+               pixel(160, 80) == face && std::count(shot.begin(), shot.end(), face) < 321 * 98;
+    });
     EXPECT_EQ(face, pixel(2, 2));
     EXPECT_EQ(face, pixel(318, 95));
     EXPECT_EQ(face, pixel(160, 80));
@@ -248,8 +256,7 @@ TEST(VendrolProgram, ShowsTheStatusWindowCentredForThePauseThenEnds) {
     HWND box = WaitForWindow(launcher.Id(), "TMessageForm", 30000);
     ASSERT_NE(nullptr, box) << "no message of the update check";
     EXPECT_GE(GetTickCount() - shownAt, 900u);
-    Sleep(300); // painted
-    EXPECT_EQ("网络异常，请确认！", ReadDialogText(box, {"网络异常，请确认！"}));
+    EXPECT_EQ("网络异常，请确认！", WaitForDialogText(box, {"网络异常，请确认！"}));
     EXPECT_EQ(std::string(LauncherTitle), TextOf(box));
     EXPECT_EQ("OK", TextOf(DialogButton(box)));
     PressDialogOk(box);

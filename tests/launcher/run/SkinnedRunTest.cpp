@@ -113,10 +113,10 @@ protected:
         DeleteFileA((app + "\\UICore.dll").c_str());
     }
 
-    // Runs the launcher in workingFolder; the status window is read, then the held scenario let
-    // go; dialogs and boxes are read and closed with OK.
-    Seen Run(const std::string& workingFolder, const std::string& held,
-             const std::vector<std::string>& texts) {
+    // Runs the launcher in workingFolder; the status window is read once it shows the face, then
+    // the held scenario let go; dialogs and boxes are read once painted and closed with OK.
+    Seen Run(const std::string& workingFolder, const std::string& held, const std::vector<std::string>& texts,
+             COLORREF face) {
         Seen seen;
         PROCESS_INFORMATION pi;
         if (!StartLauncher(app, temp, pi, workingFolder)) return seen;
@@ -125,21 +125,28 @@ protected:
         while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) {
             if (HWND status = FindOwnWindow(pi.dwProcessId, "TFSysLoader");
                 status && seen.StatusFace.empty()) {
-                Sleep(300); // painted by the launcher's one pass of messages
-                const ClientShot shot = CaptureClient(status);
-                for (const POINT& p : StatusProbes)
-                    seen.StatusFace.push_back(shot.At(p.x, p.y));
+                // Painted by the launcher's one pass of messages, in its own time; the window is
+                // held on screen meanwhile.
+                WaitUntil([&] {
+                    seen.StatusFace.clear();
+                    const ClientShot shot = CaptureClient(status);
+                    if (shot.Width <= 318 || shot.Height <= 95) return false;
+                    for (const POINT& p : StatusProbes)
+                        seen.StatusFace.push_back(shot.At(p.x, p.y));
+                    return std::count(seen.StatusFace.begin(), seen.StatusFace.end(), face) ==
+                           static_cast<std::ptrdiff_t>(seen.StatusFace.size());
+                });
+                if (seen.StatusFace.empty()) seen.StatusFace.assign(std::size(StatusProbes), CLR_INVALID);
             }
             if (!released && (!seen.StatusFace.empty() || GetTickCount() - start > 30000)) {
                 PeerPost("/control/release/" + held, "");
                 released = true;
             }
             if (HWND dialog = FindMessageDialog(pi.dwProcessId)) {
-                Sleep(300);
                 ++seen.Dialogs;
+                seen.DialogText = WaitForDialogText(dialog, texts);
                 const ClientShot shot = CaptureClient(dialog);
-                seen.DialogFace = shot.At(3, 3);
-                seen.DialogText = ReadDialogText(dialog, texts);
+                seen.DialogFace = shot.Width > 3 && shot.Height > 3 ? shot.At(3, 3) : CLR_INVALID;
                 RECT frame;
                 GetWindowRect(dialog, &frame);
                 POINT client{0, 0};
@@ -152,7 +159,7 @@ protected:
                     Sleep(20);
             }
             if (HWND box = FindOwnWindow(pi.dwProcessId, "#32770")) {
-                Sleep(100);
+                WaitUntil([&] { return !BoxText(box).empty() || !IsWindow(box); });
                 seen.Reports.push_back(BoxText(box));
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
                 for (int i = 0; i < 100 && IsWindow(box); ++i)
@@ -232,7 +239,7 @@ TEST_F(SkinnedRun, TheWorkingFoldersSkinFileDecidesTheLook) {
         ServeAs(name, c.scenario);
         PeerReset();
 
-        const Seen seen = Run(working, name, {"纳税人识别号不存在"});
+        const Seen seen = Run(working, name, {"纳税人识别号不存在"}, c.face);
         EXPECT_EQ(seen.ExitCode, 0u);
         EXPECT_EQ(MainAppStarted(), c.outcome == Completes);
         switch (c.outcome) {

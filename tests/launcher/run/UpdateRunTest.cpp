@@ -44,8 +44,7 @@ std::vector<std::string> RunLauncher(const std::string& folder, const std::strin
     DWORD start = GetTickCount();
     while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) {
         if (HWND dialog = FindMessageDialog(pi.dwProcessId)) {
-            Sleep(300); // painted
-            boxes.push_back(ReadDialogText(dialog, expected));
+            boxes.push_back(WaitForDialogText(dialog, expected));
             PressDialogOk(dialog);
             // A modal form is closed by hiding; it goes with the launcher's end.
             for (int i = 0; i < 100 && IsWindowVisible(dialog); ++i)
