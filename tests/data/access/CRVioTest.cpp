@@ -40,7 +40,14 @@ struct TConnectedPair {
             bytes[i] = static_cast<char>(i);
         ASSERT_EQ(count, send(Peer, bytes.data(), count, 0));
         ASSERT_TRUE(Vio.WaitForData(5));
-        Sleep(50); // let the rest of the bytes arrive behind the first
+        // Every byte in before the reads: one that found only the first would take the rest in
+        // reads of its own.
+        u_long available = 0;
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(1))
+            if (ioctlsocket(Vio.SocketHandle(), FIONREAD, &available) != 0 ||
+                available >= static_cast<u_long>(count))
+                break;
+        ASSERT_EQ(static_cast<u_long>(count), available);
     }
 };
 
@@ -165,7 +172,10 @@ TEST(CRVioTcp, ClosedPortGivesConnectFailureAndClosesSocket) {
 TEST(CRVioTcp, SlowResolutionTimesOutAndAbandonedResolverFinishesLater) {
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE resolver = nullptr; // the resolver's thread, to wait for its end
     SetHostNameResolveSeam([&](const AnsiString&, in_addr& address, int&) {
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &resolver, SYNCHRONIZE,
+                        FALSE, 0);
         WaitForSingleObject(release, 10000);
         address.s_addr = htonl(INADDR_LOOPBACK);
         SetEvent(finished);
@@ -189,7 +199,12 @@ TEST(CRVioTcp, SlowResolutionTimesOutAndAbandonedResolverFinishesLater) {
     // The transport is gone; the resolver still finishes into its own result.
     SetEvent(release);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(finished, 5000));
-    Sleep(50);
+    // Out of the seam and done with its result before the seam goes.
+    EXPECT_NE(nullptr, resolver);
+    if (resolver) {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(resolver, 15000));
+        CloseHandle(resolver);
+    }
     SetHostNameResolveSeam(nullptr);
     CloseHandle(release);
     CloseHandle(finished);

@@ -552,28 +552,43 @@ TEST_F(Pool, TheLimitHoldsUnderContentionAndFailedConnectsGiveTheirSlotsBack) {
     b->ReturnToPool();
 }
 
+// The pool's clock, counting the reads of one thread: a queued taker reads it when it queues and
+// again for the time it has left, just before it waits on the free-slot event.
+std::atomic<DWORD> watchedThread{0};
+std::atomic<int> watchedReads{0};
+uint32_t WatchedTicks() {
+    if (GetCurrentThreadId() == watchedThread) ++watchedReads;
+    return FakeTicks();
+}
+
 // A taker waiting on a full pool holds up the takers of that pool only.
 TEST_F(Pool, AWaitOnAFullPoolLeavesOtherPoolsFree) {
-    PoolTimes().TakeWait = 3000;
+    PoolTimes().TakeWait = 30000;
     TCountingManager manager;
     TCRConnectionParameters full;
     full.Username = "full";
     full.MaxPoolSize = 1;
     TCRConnection* held = manager.AcquireConnection(full);
-    std::atomic<bool> waiting{false};
+    watchedThread = 0;
+    watchedReads = 0;
+    SetPoolTickSource(WatchedTicks);
+    std::atomic<bool> waited{false};
     AnsiString waitResult;
     std::thread waiter([&] {
-        waiting = true;
+        watchedThread = GetCurrentThreadId();
         waitResult = ErrorOf([&] { manager.AcquireConnection(full)->ReturnToPool(); });
+        waited = true;
     });
-    while (!waiting)
+    // On the free-slot event, with whatever it holds while it waits, once it read the clock twice.
+    for (uint32_t start = GetTickCount(); watchedReads < 2 && GetTickCount() - start < 30000;)
         Sleep(1);
-    Sleep(50); // the waiter is on the free-slot event by now
+    EXPECT_EQ(watchedReads.load(), 2) << "the waiter did not come to its wait";
     TCRConnectionParameters other;
     other.Username = "other";
     uint32_t start = GetTickCount();
     TCRConnection* unrelated = manager.AcquireConnection(other);
     EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_FALSE(waited) << "the other pool's taker got through only once the wait ended";
     unrelated->ReturnToPool();
     held->ReturnToPool();
     waiter.join();

@@ -31,10 +31,12 @@ protected:
         monitor.Host = "127.0.0.1";
         monitor.Port = port;
     }
+    // The ring lets a message go only once it was sent or dropped: when it is empty, the sends and
+    // connects of every message are over.
     static void WaitDrained(TDBMonitor& monitor) {
-        for (int i = 0; i < 1000 && monitor.QueuedCount() > 0; ++i)
+        for (DWORD start = GetTickCount(); monitor.QueuedCount() > 0 && GetTickCount() - start < 30000;)
             Sleep(5);
-        Sleep(50); // the last message leaves the ring before it is sent
+        EXPECT_EQ(0, monitor.QueuedCount()) << "the send thread did not drain the ring";
     }
     static TDBMonitorEvent Event(int type, const wchar_t* description) {
         TDBMonitorEvent event;

@@ -189,9 +189,14 @@ TEST_F(Failover, ReexecuteRunsTheStatementOnANewSessionIdleAndDuringIt) {
             Kill(worker);
             runs = Run(worker, "INSERT INTO vz_runs_0 VALUES (1)");
         } else {
-            // The admin ends the session while the statement sleeps on the server.
+            // The admin ends the session while the statement sleeps on the server: once the server
+            // lists the session as running it.
             std::thread killer([&] {
-                Sleep(500);
+                const std::string sleeping = "SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid +
+                                             " AND state = 'active' AND query LIKE '%pg_sleep%'";
+                for (DWORD start = GetTickCount();
+                     QueryValue(admin.Internal(), sleeping) == "0" && GetTickCount() - start < 30000;)
+                    Sleep(5);
                 QueryValue(admin.Internal(), "SELECT pg_terminate_backend(" + pid + ")");
             });
             runs = Run(worker, "INSERT INTO vz_runs_1 SELECT 1 FROM pg_sleep(2)");
