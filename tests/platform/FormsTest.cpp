@@ -55,12 +55,32 @@ COLORREF PixelOf(TForm& form, int x, int y) {
     return CaptureScreen(r)[0];
 }
 
+// Whether the screen shows the client area as the form's own device context holds it.
+bool ScreenShowsClient(TForm& form) {
+    POINT origin{0, 0};
+    ClientToScreen(form.Handle(), &origin);
+    const int width = form.ClientWidth(), height = form.ClientHeight();
+    const std::vector<COLORREF> shot =
+        CaptureScreen(RECT{origin.x, origin.y, origin.x + width, origin.y + height});
+    if (shot.size() != static_cast<size_t>(width) * height) return false;
+    HDC dc = GetDC(form.Handle());
+    bool same = true;
+    for (int y = 0; y < height && same; ++y)
+        for (int x = 0; x < width && same; ++x)
+            same = (GetPixel(dc, x, y) & 0xFFFFFF) == shot[static_cast<size_t>(y) * width + x];
+    ReleaseDC(form.Handle(), dc);
+    return same;
+}
+
+// Painted, and on the screen: the screen takes the painting in the system's own time, so it is
+// read until it shows it.
 void ShowAndPaint(TForm& form) {
     form.Show();
     form.Update();
-    Application->ProcessMessages();
-    Sleep(100);
-    Application->ProcessMessages();
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(10)) {
+        Application->ProcessMessages();
+        if (ScreenShowsClient(form)) break;
+    }
 }
 
 class ThrowingForm : public TForm {
