@@ -11,16 +11,18 @@
 #include <thread>
 
 namespace {
-// Pumps the thread's messages for a while or until done says so.
-template <class F> void PumpUntil(F done, DWORD timeoutMs = 2000) {
-    DWORD start = GetTickCount();
-    while (!done() && GetTickCount() - start < timeoutMs) {
+// Pumps the thread's messages for a while or until done says so; the messages already queued are
+// always taken, however late the thread comes to run.
+template <class F> void PumpUntil(F done, DWORD timeoutMs = 15000) {
+    const DWORD start = GetTickCount();
+    for (;;) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        if (!done()) Sleep(1);
+        if (done() || GetTickCount() - start >= timeoutMs) return;
+        Sleep(1);
     }
 }
 

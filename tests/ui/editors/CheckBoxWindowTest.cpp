@@ -190,7 +190,8 @@ TEST_F(CheckBoxWindow, SystemMouseClickToggles) {
     cursor.MoveTo(TPoint{at.x, at.y});
     SendMouseInput(MOUSEEVENTF_LEFTDOWN, TPoint{at.x, at.y});
     SendMouseInput(MOUSEEVENTF_LEFTUP, TPoint{at.x, at.y});
-    for (int i = 0; i < 20 && box->State() == cbsUnchecked; ++i) {
+    for (const DWORD start = GetTickCount();
+         box->State() == cbsUnchecked && GetTickCount() - start < 15000;) {
         PumpMessages();
         Sleep(5);
     }
