@@ -125,18 +125,20 @@ protected:
         while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) {
             if (HWND status = FindOwnWindow(pi.dwProcessId, "TFSysLoader");
                 status && seen.StatusFace.empty()) {
-                // Painted by the launcher's one pass of messages, in its own time; the window is
-                // held on screen meanwhile.
+                // Painted by the launcher's one pass of messages, in its own time: read until the
+                // probes show the face (a held scenario keeps the window meanwhile), or until the
+                // window goes, with what was read last.
+                std::vector<COLORREF> probes(std::size(StatusProbes), CLR_INVALID);
                 WaitUntil([&] {
-                    seen.StatusFace.clear();
                     const ClientShot shot = CaptureClient(status);
+                    if (!IsWindowVisible(status)) return true;
                     if (shot.Width <= 318 || shot.Height <= 95) return false;
-                    for (const POINT& p : StatusProbes)
-                        seen.StatusFace.push_back(shot.At(p.x, p.y));
-                    return std::count(seen.StatusFace.begin(), seen.StatusFace.end(), face) ==
-                           static_cast<std::ptrdiff_t>(seen.StatusFace.size());
+                    for (size_t i = 0; i < probes.size(); ++i)
+                        probes[i] = shot.At(StatusProbes[i].x, StatusProbes[i].y);
+                    return std::count(probes.begin(), probes.end(), face) ==
+                           static_cast<std::ptrdiff_t>(probes.size());
                 });
-                if (seen.StatusFace.empty()) seen.StatusFace.assign(std::size(StatusProbes), CLR_INVALID);
+                seen.StatusFace = probes;
             }
             if (!released && (!seen.StatusFace.empty() || GetTickCount() - start > 30000)) {
                 PeerPost("/control/release/" + held, "");
