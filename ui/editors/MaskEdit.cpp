@@ -293,6 +293,15 @@ void TcxCustomMaskEdit::MouseDown(TMouseButton button, TShiftState shift, int x,
     TcxCustomTextEdit::MouseDown(button, shift, x, y);
 }
 
+// The edit box places its caret for a click, and moves it while the button is held, after the mouse
+// events have run: the block follows it there.
+void TcxCustomMaskEdit::TrackInnerEditMessage(const TMessage& message) {
+    TcxCustomTextEdit::TrackInnerEditMessage(message);
+    const bool pressed = message.Msg == WM_LBUTTONDOWN ||
+                         (message.Msg == WM_MOUSEMOVE && (message.WParam & MK_LBUTTON));
+    if (pressed && mode_ && IsMasked() && !settingSelection_) mode_->RefreshSelection();
+}
+
 void TcxCustomMaskEdit::MouseMove(TShiftState shift, int x, int y) {
     // A drag with the left button extends the selection as Shift would.
     if (shift.Contains(ssLeft) && mode_ && IsMasked()) WithFlagSet(shiftHeld_, [this] { mode_->RefreshSelection(); });

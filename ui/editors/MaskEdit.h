@@ -52,6 +52,7 @@ public:
     void HandleInnerSelChange(TObject* sender) override;
     void InsertText(const AnsiString& text) override;
     void DblClick() override;
+    void TrackInnerEditMessage(const TMessage& message) override;
 
 protected:
     TClass PropertiesClass() override { return TcxCustomMaskEditProperties::StaticClass(); }

@@ -12,6 +12,12 @@ bool IsLeadByte(char ch) {
     return static_cast<uint8_t>(ch) >= 0x80 && IsDBCSLeadByte(static_cast<BYTE>(ch));
 }
 
+// Bytes of the character at the position: 2 for a double-byte one, 1 otherwise and past the end.
+int CharBytesAt(const AnsiString& text, int position) {
+    if (position < 0 || position >= static_cast<int>(text.size())) return 1;
+    return NextCharEnd(text, position) - position;
+}
+
 } // namespace
 
 AnsiString RegExprErrorsText(const TcxRegExprErrors& errors) {
@@ -66,9 +72,15 @@ bool TcxMaskEditStandardMode::IsTextValid(const AnsiString& text) {
     return Properties.IgnoreMaskBlank && text == FitToMask(AnsiString(), true);
 }
 
+// The block covers the whole character under the caret, both bytes of a double-byte one; a caret
+// left inside a character (by a click or a program) goes to its start.
 void TcxMaskEditStandardMode::RefreshSelection() {
-    if (Edit().HandleAllocated() && !IsBlankMask(EditMask) && Edit().SelLength() == 0)
-        Edit().SetSelLengthGuarded(1);
+    if (!Edit().HandleAllocated() || IsBlankMask(EditMask) || Edit().SelLength() != 0) return;
+    const AnsiString text = Edit().DisplayText();
+    const int start = Edit().SelStart();
+    const int boundary = CharBoundaryAtOrBefore(text, start);
+    if (boundary != start) Edit().SetSelStartGuarded(boundary);
+    Edit().SetSelLengthGuarded(CharLengthAt(boundary));
 }
 
 bool TcxMaskEditStandardMode::IsCaretAtStart() {
@@ -79,9 +91,7 @@ bool TcxMaskEditStandardMode::IsCaretAtStart() {
 }
 
 int TcxMaskEditStandardMode::CharLengthAt(int position) const {
-    const AnsiString text = Edit().DisplayText();
-    if (position < 0 || position >= static_cast<int>(text.size())) return 1;
-    return NextCharEnd(text, position) - position;
+    return CharBytesAt(Edit().DisplayText(), position);
 }
 
 bool TcxMaskEditStandardMode::IsBlock() const {
@@ -92,80 +102,118 @@ bool TcxMaskEditStandardMode::IsCaretAtEnd() {
     return Edit().SelStart() == TextLength();
 }
 
+char TcxMaskEditStandardMode::BlankAt(int position) const {
+    if (position < Mask.GetCount() && Mask.IsLiteral(position))
+        return static_cast<const TcxStandardMaskLiteralItem*>(Mask.GetItem(position))->Character;
+    return Mask.BlankChar;
+}
+
+// The display text is whole text of the code page at every write: a character of the old text
+// that the new bytes cover only in part gives up its other positions, which show their blank.
+void TcxMaskEditStandardMode::Overwrite(AnsiString& display, int at, std::string_view bytes) const {
+    const int end = at + static_cast<int>(bytes.size());
+    const int first = CharBoundaryAtOrBefore(display, at);
+    const int last = CharBoundaryAtOrAfter(display, end);
+    display.replace(static_cast<size_t>(at), bytes.size(), bytes);
+    for (int i = first; i < at; ++i)
+        display[static_cast<size_t>(i)] = BlankAt(i);
+    for (int i = end; i < last; ++i)
+        display[static_cast<size_t>(i)] = BlankAt(i);
+}
+
+// A character (one or two bytes) fits the input positions from `at` on: each byte's position is an
+// input position that takes it and the editor allows it there. A double-byte character goes in as
+// it is; a one-byte one as its position converts it.
+bool TcxMaskEditStandardMode::Accepts(std::string& typed, int at) {
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const int position = at + static_cast<int>(i);
+        if (position >= Mask.GetCount() || Mask.IsLiteral(position)) return false;
+        char checked = typed[i];
+        if (!Mask.GetItem(position)->Check(checked) || !Edit().AcceptsMaskChar(checked, position + 1)) return false;
+        if (typed.size() == 1) typed[0] = checked;
+    }
+    return true;
+}
+
+// Every input position of the characters in [from, to) shows the blank; literals stay.
+void TcxMaskEditStandardMode::BlankRange(AnsiString& display, int from, int to) const {
+    const int size = static_cast<int>(display.size());
+    from = CharBoundaryAtOrBefore(display, std::clamp(from, 0, size));
+    to = CharBoundaryAtOrAfter(display, std::clamp(to, from, size));
+    for (int i = from; i < to; ++i)
+        if (i < Mask.GetCount() && !Mask.IsLiteral(i)) display[static_cast<size_t>(i)] = Mask.BlankChar;
+}
+
 bool TcxMaskEditStandardMode::HandleChar(char& ch) {
     char lead;
     if (HoldLeadByte(ch, lead)) return false;
-    if (lead) {
-        HandleDoubleByteChar(lead, ch);
-        return false;
-    }
-    const AnsiString text = Edit().DisplayText();
-    const int start = Edit().SelStart();
-    if (text.empty() || start >= static_cast<int>(text.size()) || start >= Mask.GetCount()) return false;
-    if (Mask.IsLiteral(start)) {
-        Edit().SetShiftHeld(false);
-        if (Edit().SelLength() > 1) HandleDelete();
-        const int saved = Edit().SelStart();
-        HandleRight();
-        if (Edit().SelStart() != saved) HandleChar(ch);
-        return false;
-    }
-    char converted = ch;
-    if (!Mask.GetItem(start)->Check(converted) || !Edit().AcceptsMaskChar(converted, start + 1)) return false;
-    ch = converted;
-    if (ch == 0) {
-        Edit().BeepIfAllowed();
-        return false;
-    }
-    if (Edit().SelLength() > 1) HandleDelete();
-    AnsiString display = Edit().DisplayText();
-    display[static_cast<size_t>(start)] = ch;
-    Edit().WriteDisplayValue(display);
-    Edit().SetSelStartGuarded(start);
-    Edit().SetShiftHeld(false);
-    HandleRight();
+    std::string typed = lead ? std::string{lead, ch} : std::string(1, ch);
+    if (TypeCharacter(typed) && !lead) ch = typed[0]; // as its position converted it
     return false;
 }
 
-// Both bytes go to two input positions in a row, unconverted, or the character is refused whole.
-bool TcxMaskEditStandardMode::HandleDoubleByteChar(char lead, char trail) {
-    const int length = TextLength();
-    int start = Edit().SelStart();
-    while (start < length && start < Mask.GetCount() && Mask.IsLiteral(start)) {
-        Edit().SetShiftHeld(false);
-        const int saved = start;
-        HandleRight();
-        start = Edit().SelStart();
-        if (start == saved) return false;
+// A typed character (one or two bytes) goes in at the first input position from the caret on:
+// in place of the character under the block, or of the selection, blanked first. The new display
+// text is made whole and written once, so the edit box never holds half a character.
+bool TcxMaskEditStandardMode::TypeCharacter(std::string& typed) {
+    const AnsiString text = Edit().DisplayText();
+    const int size = static_cast<int>(text.size()), count = Mask.GetCount();
+    const int selStart = Edit().SelStart();
+    if (text.empty() || selStart >= size || selStart >= count) return false;
+    int at = CharBoundaryAtOrBefore(text, selStart);
+    AnsiString display = text;
+    bool blanked = false;
+    if (Mask.IsLiteral(at)) {
+        // The character goes to the next input position, past the selection's blanks.
+        if (!IsBlock()) {
+            BlankRange(display, at, selStart + Edit().SelLength());
+            blanked = true;
+        }
+        while (at < size && at < count && Mask.IsLiteral(at))
+            at = NextCharEnd(display, at);
     }
-    if (start + 1 >= length || start + 1 >= Mask.GetCount()) return false;
-    char first = lead, second = trail;
-    if (!Mask.GetItem(start)->Check(first) || !Mask.GetItem(start + 1)->Check(second)) return false;
-    first = lead;
-    second = trail;
-    if (!Edit().AcceptsMaskChar(first, start + 1) || !Edit().AcceptsMaskChar(second, start + 2)) return false;
-    if (Edit().SelLength() > 1) HandleDelete();
-    AnsiString display = Edit().DisplayText();
-    display[static_cast<size_t>(start)] = lead;
-    display[static_cast<size_t>(start) + 1] = trail;
+    auto showBlanked = [&] {
+        if (!blanked || display == text) return;
+        Edit().WriteDisplayValue(display);
+        Edit().SetSelStart(std::min(at, static_cast<int>(display.size())));
+    };
+    if (at >= size || at >= count) {
+        showBlanked();
+        return false;
+    }
+    const int length = static_cast<int>(typed.size());
+    if (at + length > size || at + length > count) {
+        showBlanked();
+        return false;
+    }
+    if (!Accepts(typed, at)) {
+        showBlanked();
+        return false;
+    }
+    if (typed[0] == 0) {
+        showBlanked();
+        Edit().BeepIfAllowed();
+        return false;
+    }
+    if (!blanked && !IsBlock()) BlankRange(display, at, selStart + Edit().SelLength());
+    Overwrite(display, at, typed);
     Edit().WriteDisplayValue(display);
-    Edit().SetSelStartGuarded(start);
+    Edit().SetSelStartGuarded(at);
     Edit().SetShiftHeld(false);
-    HandleRight(); // past both bytes
+    HandleRight(); // past the character and the literals after it
     return true;
 }
 
 bool TcxMaskEditStandardMode::HandleDelete() {
-    const int start = Edit().SelStart();
-    const int end = std::min(start + Edit().SelLength(), Mask.GetCount());
-    for (int i = start; i < end; ++i) {
-        if (Mask.IsLiteral(i)) continue;
-        AnsiString display = Edit().DisplayText();
-        if (i >= static_cast<int>(display.size())) break;
-        display[static_cast<size_t>(i)] = Mask.BlankChar;
-        Edit().WriteDisplayValue(display);
-        Edit().SetSelStartGuarded(start);
-    }
+    const int start = Edit().SelStart(), length = Edit().SelLength();
+    if (length <= 0) return false;
+    const AnsiString text = Edit().DisplayText();
+    AnsiString display = text;
+    BlankRange(display, start, start + length);
+    const int caret = CharBoundaryAtOrBefore(display, std::min(start, static_cast<int>(display.size())));
+    if (display != text) Edit().WriteDisplayValue(display);
+    // The block shows again over the first character deleted.
+    Edit().SetSelStart(caret);
     return false;
 }
 
@@ -244,11 +292,13 @@ bool TcxMaskEditStandardMode::HandleRight() {
 }
 
 // The paste overwrites as many characters as it brings, and brings no more than the positions
-// left after the caret.
+// left after the caret. The selection it replaces ends on a character boundary, so that the text
+// it gives back is as long as what it replaces.
 AnsiString TcxMaskEditStandardMode::PreparePaste(const AnsiString& clipboard) {
     const AnsiString display = Edit().DisplayText();
-    savedSelStart_ = std::clamp(Edit().SelStart(), 0, static_cast<int>(display.size()));
-    const size_t left = display.size() - static_cast<size_t>(savedSelStart_);
+    const int size = static_cast<int>(display.size());
+    savedSelStart_ = CharBoundaryAtOrBefore(display, std::clamp(Edit().SelStart(), 0, size));
+    const size_t left = static_cast<size_t>(size - savedSelStart_);
     AnsiString pasted;
     for (size_t i = 0; i < clipboard.size();) {
         const size_t length = IsLeadByte(clipboard[i]) && i + 1 < clipboard.size() ? 2 : 1;
@@ -256,66 +306,49 @@ AnsiString TcxMaskEditStandardMode::PreparePaste(const AnsiString& clipboard) {
         pasted.append(clipboard, i, length);
         i += length;
     }
-    PastedLength = static_cast<int>(pasted.size());
+    pastedBytes_ = static_cast<int>(pasted.size());
+    const int to = CharBoundaryAtOrAfter(display, savedSelStart_ + pastedBytes_);
+    PastedLength = to - savedSelStart_;
     Edit().SetSelStartGuarded(savedSelStart_);
     Edit().SetSelLengthGuarded(PastedLength);
-    return FitPasted(display.substr(static_cast<size_t>(savedSelStart_), pasted.size()), pasted);
+    return FitPasted(display, to, pasted);
 }
 
-// The pasted characters go in as typed ones would, inside the positions the paste covers: a literal
-// position takes its own character or is passed, a character its position refuses is dropped (a
-// double-byte one needs two input positions in a row), and the positions left keep what they
-// showed. Nothing after the paste moves.
-AnsiString TcxMaskEditStandardMode::FitPasted(AnsiString covered, const AnsiString& pasted) {
-    const size_t start = static_cast<size_t>(savedSelStart_);
-    const size_t count = static_cast<size_t>(Mask.GetCount());
-    const size_t room = start < count ? std::min(covered.size(), count - start) : 0;
-    auto literal = [&](size_t at) { return Mask.IsLiteral(static_cast<int>(start + at)); };
-    size_t next = 0;
-    for (size_t i = 0; i < pasted.size() && next < room;) {
+// The pasted characters go in as typed ones would, inside the positions [SavedSelStart, to): a
+// literal position takes its own character or is passed, a character its position refuses is
+// dropped (a double-byte one needs two input positions in a row), and the positions left keep
+// what they showed. Nothing after the paste moves. Answers the text of those positions.
+AnsiString TcxMaskEditStandardMode::FitPasted(AnsiString display, int to, const AnsiString& pasted) {
+    const int from = savedSelStart_;
+    const int limit = std::min(to, Mask.GetCount());
+    int next = from;
+    for (size_t i = 0; i < pasted.size() && next < limit;) {
         const size_t length = IsLeadByte(pasted[i]) && i + 1 < pasted.size() ? 2 : 1;
-        const size_t from = i;
+        std::string typed = pasted.substr(i, length);
         i += length;
-        size_t at = next;
-        while (at < room && literal(at)) {
-            char ch = pasted[from];
-            if (length == 1 && Mask.GetItem(static_cast<int>(start + at))->Check(ch)) break;
-            ++at;
+        int at = next;
+        while (at < limit && Mask.IsLiteral(at)) {
+            char ch = typed[0];
+            if (length == 1 && CharBytesAt(display, at) == 1 && Mask.GetItem(at)->Check(ch)) break;
+            at = NextCharEnd(display, at);
         }
-        if (at >= room) break;
+        if (at >= limit) break;
         next = at;
-        if (literal(at)) {
-            ++next;
+        if (Mask.IsLiteral(at)) {
+            ++next; // taken as itself
             continue;
         }
-        if (length == 1) {
-            char ch = pasted[from];
-            if (IsLeadByte(ch) || !Mask.GetItem(static_cast<int>(start + at))->Check(ch) ||
-                !Edit().AcceptsMaskChar(ch, static_cast<int>(start + at) + 1) || ch == 0)
-                continue;
-            covered[at] = ch;
-            next = at + 1;
-            continue;
-        }
-        if (at + 1 >= room || literal(at + 1)) continue;
-        char lead = pasted[from], trail = pasted[from + 1];
-        if (!Mask.GetItem(static_cast<int>(start + at))->Check(lead) ||
-            !Mask.GetItem(static_cast<int>(start + at) + 1)->Check(trail))
-            continue;
-        lead = pasted[from];
-        trail = pasted[from + 1];
-        if (!Edit().AcceptsMaskChar(lead, static_cast<int>(start + at) + 1) ||
-            !Edit().AcceptsMaskChar(trail, static_cast<int>(start + at) + 2))
-            continue;
-        covered[at] = pasted[from];
-        covered[at + 1] = pasted[from + 1];
-        next = at + 2;
+        if (at + static_cast<int>(length) > limit || !Accepts(typed, at) || typed[0] == 0) continue;
+        Overwrite(display, at, typed);
+        next = at + static_cast<int>(length);
     }
-    return covered;
+    return display.substr(static_cast<size_t>(from), static_cast<size_t>(std::max(to - from, 0)));
 }
 
 void TcxMaskEditStandardMode::FinishPaste() {
-    const int position = std::max(std::min(savedSelStart_ + PastedLength, TextLength() - 1), 0);
+    const AnsiString display = Edit().DisplayText();
+    int position = std::max(std::min(savedSelStart_ + pastedBytes_, static_cast<int>(display.size()) - 1), 0);
+    position = CharBoundaryAtOrBefore(display, position);
     PastedLength = 0;
     Edit().SetSelStart(position);
     if (position < Mask.GetCount() && Mask.IsLiteral(position)) {

@@ -6,13 +6,22 @@
 // The side gives the selection, the display text, keys sent past the editor and the beep; tests
 // drive the modes over a text-and-selection model of the editor and its inner edit that counts
 // beeps (tests/ui/editors/MaskEditModel.h). A mask is blank when it is empty or holds only #0, tab,
-// line feed, form feed, carriage return and spaces. A standard-mode paste changes only the
-// positions it covers, placing its characters as typing would (refused ones drop out, nothing after
-// the paste moves). A mask applied before the editor has its window owes the editor its empty value
+// line feed, form feed, carriage return and spaces.
+//
+// The standard mode gives one mask position to each byte, so a double-byte character fills two.
+// Every change of its display text is made whole and written once, so the edit box never holds
+// half a character (it would drop the byte or pair it with the next one): a character typed over
+// part of another blanks that one's other position, a double-byte character goes in only over
+// two input positions that both take its bytes, Delete and Backspace blank whole characters, and
+// the block caret covers the whole character under it, also after a click and after Backspace.
+// A paste changes only the positions it covers, up to a character boundary, placing its
+// characters as typing would (refused ones drop out, nothing after the paste moves). A mask applied before the editor has its window owes the editor its empty value
 // (NeedsEmptyValue); the next properties change gives it through IcxMaskEditSide::AssignEditValue,
 // and only to an empty value. A live expression mode takes CaseInsensitive at every properties
 // change.
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "ui/editors/RegExpr.h"
 #include "ui/editors/StandardMask.h"
@@ -143,16 +152,23 @@ public:
     TcxStandardMask Mask;
 
 private:
-    bool HandleDoubleByteChar(char lead, char trail);
     // Bytes of the display character at the position: the block caret over a double-byte
     // character holds both of its bytes.
     int CharLengthAt(int position) const;
     // Nothing selected, or only the block caret.
     bool IsBlock() const;
-    AnsiString FitPasted(AnsiString covered, const AnsiString& pasted);
+    bool TypeCharacter(std::string& typed);
+    bool Accepts(std::string& typed, int at);
+    // What an emptied position shows: its literal, or BlankChar.
+    char BlankAt(int position) const;
+    void Overwrite(AnsiString& display, int at, std::string_view bytes) const;
+    void BlankRange(AnsiString& display, int from, int to) const;
+    AnsiString FitPasted(AnsiString display, int to, const AnsiString& pasted);
     int TextLength() const { return static_cast<int>(Edit().DisplayText().size()); }
 
     int savedSelStart_ = 0;
+    // Bytes the last paste brought; the caret goes past them.
+    int pastedBytes_ = 0;
 };
 
 class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
