@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "MaskEditModel.h"
 #include "RegExprSupport.h"
 
@@ -134,6 +138,82 @@ TEST(MaskEditStandardMode, ADoubleByteCharacterGoesInWholeOrNotAtAll) {
         EXPECT_EQ(edit.model.selStart, c.caret) << c.mask;
         EXPECT_EQ(edit.model.beeps, 0) << c.mask;
     }
+}
+
+// The characters of a text from its start: offset and bytes of each.
+std::vector<std::pair<int, AnsiString>> CharsOf(const AnsiString& text) {
+    std::vector<std::pair<int, AnsiString>> chars;
+    for (int i = 0; i < static_cast<int>(text.size());) {
+        const int end = NextCharEnd(text, i);
+        chars.emplace_back(i, text.substr(static_cast<size_t>(i), static_cast<size_t>(end - i)));
+        i = end;
+    }
+    return chars;
+}
+
+// Every edit of every text under masks of one- and two-byte literals and letter positions: the
+// text keeps one byte per position and whole characters (a double-byte one on two input positions
+// that take its bytes, or on its own literal), each character after the edit is one that stood
+// at the same place before, a blank or the character typed, and the block covers the whole
+// character at the caret.
+TEST(MaskEditStandardMode, EveryEditLeavesWholeCharactersAndMovesNoOther) {
+    const char* masks[] = {"CCCC", "cccc", "CC-CC", "CC年CC", "LLCC", "LLLL", "C中C0"};
+    const AnsiString pieces[] = {"a", "1", "中", Shang, "_"};
+    std::vector<AnsiString> values = {""};
+    for (size_t from = 0, length = 0; length < 3; ++length) {
+        const size_t to = values.size();
+        for (size_t i = from; i < to; ++i)
+            for (const AnsiString& piece : pieces)
+                values.push_back(values[i] + piece);
+        from = to;
+    }
+    const AnsiString typings[] = {"x", "1", "文", Shang};
+    enum { kTypes = 4, kDelete = kTypes, kBackspace, kOps };
+    int edits = 0;
+    for (const char* mask : masks) {
+        for (const AnsiString& value : values) {
+            for (int op = 0; op < kOps; ++op) {
+                StandardEdit probe(mask);
+                const int size = static_cast<int>(probe.mode.FitToMask(value, true).size());
+                for (int caret = 0; caret <= size; ++caret) {
+                    StandardEdit edit(mask);
+                    edit.model.Start(edit.mode, edit.mode.FitToMask(value, true));
+                    edit.model.Click(caret);
+                    const AnsiString before = edit.model.text;
+                    const AnsiString typed = op < kTypes ? typings[op] : AnsiString();
+                    if (op < kTypes) edit.model.Type(typed);
+                    else edit.model.Key(op == kDelete ? VK_DELETE : VK_BACK);
+                    ++edits;
+                    const AnsiString& text = edit.model.text;
+                    SCOPED_TRACE(testing::Message() << mask << " \"" << before << "\" caret " << caret << " op " << op
+                                                    << " -> \"" << text << "\"");
+                    ASSERT_EQ(static_cast<int>(text.size()), edit.mode.Mask.GetCount());
+                    const auto beforeChars = CharsOf(before);
+                    for (const auto& [at, bytes] : CharsOf(text)) {
+                        const bool literal = edit.mode.Mask.IsLiteral(at);
+                        for (size_t k = 0; k < bytes.size(); ++k) {
+                            const int position = at + static_cast<int>(k);
+                            ASSERT_EQ(edit.mode.Mask.IsLiteral(position), literal) << "a character across a literal";
+                            char ch = bytes[k];
+                            if (bytes != "_") {
+                                EXPECT_TRUE(edit.mode.Mask.GetItem(position)->Check(ch)) << position;
+                            }
+                        }
+                        const bool stood = std::find(beforeChars.begin(), beforeChars.end(), std::make_pair(at, bytes)) !=
+                                           beforeChars.end();
+                        EXPECT_TRUE(stood || bytes == "_" || (bytes == typed && !literal))
+                            << "\"" << bytes << "\" at " << at;
+                    }
+                    const int selStart = edit.model.selStart;
+                    EXPECT_TRUE(IsCharBoundary(text, selStart)) << selStart;
+                    const int block = selStart < static_cast<int>(text.size()) ? NextCharEnd(text, selStart) - selStart : 0;
+                    EXPECT_EQ(edit.model.selLength, block);
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+    EXPECT_GT(edits, 10000);
 }
 
 TEST(MaskEditStandardMode, ValidationAndValues) {
