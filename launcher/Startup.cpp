@@ -9,6 +9,7 @@
 #include "launcher/SysDM.h"
 #include "launcher/UpdateCheck.h"
 #include "launcher/Utils.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Forms.h"
 
@@ -81,6 +82,12 @@ int RunLauncher() {
 
 void RunMainApp() {
     AnsiString folder = Globals->AppPath;
-    RunProcess(folder, folder + MainAppFileName, SW_SHOWNORMAL);
+    const AnsiString program = folder + MainAppFileName;
+    DWORD error = ERROR_SUCCESS;
+    // The user is told nothing more than before, and the run ends as before; the log keeps why
+    // the main application did not come up.
+    if (!RunProcess(folder, program, SW_SHOWNORMAL, &error))
+        AppendErrorLog(FormatDateTime("yyyy-mm-dd hh:nn:ss zzz", Now()) + "启动主程序\"" + program +
+                       "\"时出错,详细信息:" + SysErrorMessage(error));
     Application->Terminate();
 }

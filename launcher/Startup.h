@@ -17,5 +17,6 @@ constexpr const char* LauncherTitle = "在线更新";
 // Expects the application object and the globals to exist.
 int RunLauncher();
 
-// Starts the main application from the application folder, without arguments.
+// Starts the main application from the application folder, without arguments. A start that fails
+// leaves a line with the system's reason in ErrorLog.txt; the launcher ends either way.
 void RunMainApp();

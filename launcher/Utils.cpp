@@ -50,7 +50,8 @@ std::vector<char> DoubleZeroPath(const AnsiString& path) {
 
 } // namespace
 
-bool RunProcess(const AnsiString& folder, const AnsiString& commandLine, int showMode) {
+bool RunProcess(const AnsiString& folder, const AnsiString& commandLine, int showMode, DWORD* error) {
+    if (error) *error = ERROR_SUCCESS;
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -61,8 +62,12 @@ bool RunProcess(const AnsiString& folder, const AnsiString& commandLine, int sho
     line.push_back('\0');
     if (!CreateProcessA(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr, FALSE,
                         CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+        // A failure that leaves no code still must not read as success in a log.
+        const DWORD code = GetLastError();
+        if (error) *error = code != ERROR_SUCCESS ? code : ERROR_UNIDENTIFIED_ERROR;
         return false;
+    }
     // The program runs on by itself; nobody waits for it.
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);

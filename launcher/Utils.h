@@ -27,8 +27,11 @@ public:
 };
 
 // Starts commandLine in folder. The program's path is also passed as the application name, so a
-// path with blanks cannot start a different program; False when the process cannot be created.
-bool RunProcess(const AnsiString& folder, const AnsiString& commandLine, int showMode);
+// path with blanks cannot start a different program; False when the process cannot be created,
+// and then *error (when given) is the system's code for why, read at the failed call and never 0:
+// a caller's later GetLastError may read another call's code, or none.
+bool RunProcess(const AnsiString& folder, const AnsiString& commandLine, int showMode,
+                DWORD* error = nullptr);
 
 // The temporary folder with a trailing backslash.
 AnsiString GetTempDir();

@@ -331,3 +331,52 @@ TEST(RunProcess, StartsTheProgramNamedEvenBehindABlank) {
     GlobalsFinalize();
     FormsFinalize();
 }
+
+TEST(RunProcess, AFailedStartAnswersTheSystemsReason) {
+    TempFolder temp("run fails");
+    const std::string pemblix = WinPath(VZ_PEMBLIX_EXE);
+    ASSERT_TRUE(CopyFileA(pemblix.c_str(), (temp / "Locked.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(pemblix.c_str(), (temp / "Pemblix.exe").c_str(), FALSE));
+    WriteFile(temp / "NotAProgram.exe", "not a program\r\n");
+    // Open for reading with no sharing, as a scanner or a half-done copy may hold it.
+    HANDLE lock = CreateFileA((temp / "Locked.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    struct Case {
+        const char* what;
+        std::string folder, program;
+        DWORD error;
+    } cases[] = {
+        {"no such program", temp.Path(), temp / "NoSuchProgram.exe", ERROR_FILE_NOT_FOUND},
+        {"not a program", temp.Path(), temp / "NotAProgram.exe", ERROR_BAD_EXE_FORMAT},
+        {"locked", temp.Path(), temp / "Locked.exe", ERROR_SHARING_VIOLATION},
+        {"no such working folder", temp / "gone", temp / "Pemblix.exe", ERROR_DIRECTORY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD error = 12345;
+        EXPECT_FALSE(RunProcess(c.folder, c.program, SW_SHOWNORMAL, &error));
+        EXPECT_EQ(c.error, error);
+    }
+    CloseHandle(lock);
+    // A start that succeeds answers no error.
+    DWORD error = 12345;
+    EXPECT_TRUE(RunProcess(temp.Path(), temp / "Locked.exe", SW_HIDE, &error));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), error);
+    // Waited for by name, if it still runs: this process has other children (the desktop's).
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != GetCurrentProcessId() || std::string(entry.szExeFile) != "Locked.exe")
+            continue;
+        if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child, 60000));
+            CloseHandle(child);
+        }
+    }
+    CloseHandle(snapshot);
+    // Only the start that succeeded left a record.
+    const std::string record = ReadFile(temp / "Pemblix.started.txt");
+    EXPECT_NE(std::string::npos, record.find("CommandLine=" + temp / "Locked.exe" + "\r\n")) << record;
+    EXPECT_EQ(record.find("Folder="), record.rfind("Folder=")) << record;
+}

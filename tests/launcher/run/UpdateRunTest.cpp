@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 
 #include "launcher/InstallJournal.h"
 #include "launcher/MessageDialogProbe.h"
@@ -354,6 +355,85 @@ TEST_F(UpdateRun, LockedApplicationFile) {
                                              OPEN_EXISTING, 0, nullptr)});
         },
         {"无效的应用程序包."}, true, "");
+}
+
+// The system's text of an error code as the launcher logs it: no line end, no closing period.
+std::string SystemText(DWORD error) {
+    char* buffer = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = buffer ? buffer : "";
+    LocalFree(buffer);
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+// Pemblix.exe is there, as the launcher checks, but cannot be started: the run ends as one that
+// started it does, with the modules installed and no box, and the log tells why in the system's
+// words. Then a good Pemblix.exe starts again.
+TEST_F(UpdateRun, AMainApplicationThatCannotStart) {
+    const std::string mainApp = app + "\\Pemblix.exe";
+    struct Lock {
+        HANDLE h;
+        ~Lock() { CloseHandle(h); }
+    };
+    struct Case {
+        const char* what;
+        std::function<Held()> fault;
+        DWORD error;
+    } cases[] = {
+        {"not a program",
+         [&] {
+             WriteFile(mainApp, "not a program\r\n");
+             return Nothing();
+         },
+         ERROR_BAD_EXE_FORMAT},
+        // Held open without sharing, as by a scanner.
+        {"locked",
+         [&] {
+             EXPECT_TRUE(CopyFileA(WinPath(VZ_PEMBLIX_EXE).c_str(), mainApp.c_str(), FALSE));
+             return Hold(new Lock{CreateFileA(mainApp.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)});
+         },
+         ERROR_SHARING_VIOLATION},
+    };
+    const std::string logged = "启动主程序\"" + mainApp + "\"时出错,详细信息:";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve(Scenario(GoodPackages));
+        ClearLog();
+        DWORD code = 1;
+        std::vector<std::string> boxes;
+        {
+            auto held = c.fault();
+            boxes = RunLauncher(app, temp, &code);
+        }
+        EXPECT_EQ(0u, code);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_EQ(0u, Starts(app));
+        EXPECT_EQ((Rows{{"SYSTEM", "AppVer", "1.0.2"},
+                        {"SYSTEM", "DatabaseVer", "2.0"},
+                        {"SYSTEM", "SQLVer", "6"},
+                        {"TEST", "Package", "db.mdb"}}),
+                  Versions());
+        // One line: the time as the other lines have it, then what failed and the system's reason.
+        const std::string log = ReadFile(app + "\\ErrorLog.txt");
+        const std::string reason = SystemText(c.error);
+        ASSERT_NE("", reason);
+        const std::regex line("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{3}");
+        ASSERT_GT(log.size(), 23u) << log;
+        EXPECT_TRUE(std::regex_match(log.substr(0, 23), line)) << log;
+        EXPECT_EQ(logged + reason + "\r\n", log.substr(23));
+    }
+
+    ASSERT_TRUE(CopyFileA(WinPath(VZ_PEMBLIX_EXE).c_str(), mainApp.c_str(), FALSE));
+    ClearLog();
+    DWORD code = 1;
+    const std::vector<std::string> boxes = RunLauncher(app, temp, &code);
+    EXPECT_EQ(0u, code);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(1u, Starts(app));
+    EXPECT_EQ("", ReadFile(app + "\\ErrorLog.txt"));
 }
 
 // A kill half way through renaming a large module's files in: the first half new with their
