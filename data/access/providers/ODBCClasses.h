@@ -18,6 +18,12 @@ struct TBlobPieceHeader;
 
 enum TDSNType : uint8_t { ntAuto, ntName, ntFile, ntConnectionString };
 
+// The commands that hold a statement handle on one connection handle. A successful SQLDisconnect
+// frees every statement of the connection, and the driver manager takes a freed handle for a live
+// one when its memory still looks like one: the connection frees them itself first, so that no
+// command uses or frees a handle that is gone.
+using TODBCStatements = std::vector<TODBCCommand*>;
+
 // ---------------------------------------------------------------------------------------------
 
 class TODBCParser : public TSQLParser {
@@ -121,6 +127,9 @@ public:
                           int16_t& subType, int& length, int& scale, bool& fixed);
 
     SQLHSTMT StatementHandle() const { return stmt_; }
+    // The connection is letting go of its handle: the statement is freed now and the command is
+    // left unprepared.
+    void ReleaseStatement(TODBCCli* cli);
     int RowsAffected() const { return rowsAffected_; }
     TODBCConnection* Connection() const { return odbcConnection_; }
 
@@ -145,6 +154,9 @@ private:
         bool operator==(const BoundParam&) const = default;
     };
     std::vector<BoundParam> bound_;
+    // Where the statement handle is listed while there is one.
+    std::shared_ptr<TODBCStatements> statements_;
+    void FreeStatement();
     // Closes the cursor of a prepared statement after a plain execution, when it has one.
     void CloseResultSet();
 };
@@ -218,6 +230,8 @@ public:
 
     TODBCCli* Cli() const { return cli_; }
     SQLHDBC ConnectionHandle() const { return hdbc_; }
+    // The list of the handle's statements, shared with a connection that borrows the handle.
+    const std::shared_ptr<TODBCStatements>& Statements() const { return statements_; }
     uint16_t ODBCVersion() const { return odbcVersion_; }
     int IdentifierCase() const { return identCase_; }
 
@@ -243,6 +257,8 @@ protected:
     std::unique_ptr<TCRRecordSet> internalRecordSet_;
     AnsiString cachedCatalog_;
     AnsiString cachedSchema_;
+    std::shared_ptr<TODBCStatements> statements_ = std::make_shared<TODBCStatements>();
+    void ReleaseStatements();
 };
 
 // A value of a connection string: braced when it holds ";" or starts with "{" (a "}" inside is

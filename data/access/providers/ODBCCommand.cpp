@@ -9,6 +9,8 @@
 #include "data/memory/Blob.h"
 #include "data/memory/FieldDescs.h"
 
+#include <utility>
+
 namespace {
 [[noreturn]] void CannotConvert() {
     throw Exception("Cannot convert type");
@@ -54,14 +56,15 @@ void TODBCCommand::Prepare() {
     SQLRETURN r = cli->SQLAllocHandle(SQL_HANDLE_STMT, odbcConnection_->ConnectionHandle(), &handle);
     if (IsODBCError(r)) odbcConnection_->Check(r);
     stmt_ = handle;
+    statements_ = odbcConnection_->Statements();
+    statements_->push_back(this);
     bound_.clear();
     try {
         if (CommandTimeout != 0)
             Check(cli->SQLSetStmtAttr(stmt_, SQL_ATTR_QUERY_TIMEOUT, IntPointer(CommandTimeout), 0));
         InternalPrepare();
     } catch (...) {
-        cli->SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
-        stmt_ = nullptr;
+        FreeStatement();
         throw;
     }
     cursorState_ = csPrepared;
@@ -90,12 +93,25 @@ void TODBCCommand::InternalPrepare() {
 }
 
 void TODBCCommand::Unprepare() {
-    if (stmt_) {
-        GetCli()->SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
-        stmt_ = nullptr;
-    }
+    FreeStatement();
     bound_.clear();
     cursorState_ = csInactive;
+}
+
+void TODBCCommand::FreeStatement() {
+    if (!stmt_) return;
+    SQLHSTMT handle = std::exchange(stmt_, nullptr);
+    if (statements_) std::erase(*statements_, this);
+    statements_.reset();
+    GetCli()->SQLFreeHandle(SQL_HANDLE_STMT, handle);
+}
+
+void TODBCCommand::ReleaseStatement(TODBCCli* cli) {
+    SQLHSTMT handle = std::exchange(stmt_, nullptr);
+    statements_.reset();
+    bound_.clear();
+    cursorState_ = csInactive;
+    if (handle) cli->SQLFreeHandle(SQL_HANDLE_STMT, handle);
 }
 
 void TODBCCommand::SetCursorState(uint8_t value) {
@@ -112,6 +128,14 @@ void TODBCCommand::Execute() {
         if (needPrepare) Prepare();
         try {
             InternalExecute();
+        } catch (const EFailOver&) {
+            // The lost session took the statement with it; one its owner prepared is prepared
+            // again on the new session for the rerun.
+            if (needPrepare)
+                Unprepare();
+            else if (!stmt_)
+                Prepare();
+            throw;
         } catch (...) {
             if (needPrepare) Unprepare();
             throw;

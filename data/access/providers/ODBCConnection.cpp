@@ -160,10 +160,12 @@ void TODBCConnection::Disconnect() {
     if (!connected_) return;
     connected_ = false;
     preparesOnServer_ = -1;
-    // A borrowed handle belongs to the connection that lent it: clear it only.
+    // A borrowed handle belongs to the connection that lent it: clear it only. Statements made
+    // through it stay listed with the lender, which frees them with its handle.
     if (!nativeConnection_) {
         hdbc_ = nullptr;
         nativeConnection_ = true;
+        statements_ = std::make_shared<TODBCStatements>();
         cachedCatalog_.clear();
         cachedSchema_.clear();
         return;
@@ -175,6 +177,9 @@ void TODBCConnection::Disconnect() {
         cachedCatalog_.clear();
         cachedSchema_.clear();
     };
+    // Also reached from the error handling of a call on one of these statements, whose command
+    // then finds no handle left to free.
+    ReleaseStatements();
     try {
         Check(cli_->SQLDisconnect(hdbc_));
     } catch (...) {
@@ -182,6 +187,13 @@ void TODBCConnection::Disconnect() {
         throw;
     }
     release();
+}
+
+void TODBCConnection::ReleaseStatements() {
+    TODBCStatements held;
+    held.swap(*statements_);
+    for (TODBCCommand* command : held)
+        command->ReleaseStatement(cli_);
 }
 
 void TODBCConnection::Assign(TCRConnection* source) {
@@ -206,6 +218,7 @@ void TODBCConnection::AssignConnect(TCRConnection* source) {
     identCase_ = odbc->identCase_;
     cachedCatalog_ = odbc->cachedCatalog_;
     cachedSchema_ = odbc->cachedSchema_;
+    statements_ = odbc->statements_;
     GetInternalTransaction()->AssignConnect(odbc->GetInternalTransaction());
     connected_ = true;
     nativeConnection_ = false;

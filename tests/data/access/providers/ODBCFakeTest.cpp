@@ -377,6 +377,83 @@ TEST_F(FakeOdbc, BorrowingConnectionReleasesNothingOfTheSharedHandle) {
     EXPECT_EQ(1, CountCalls("SQLDisconnect"));
 }
 
+// The driver manager frees a connection's statements with it: the connection frees them first, and
+// no command calls on one afterwards (a freed handle can pass for a live one and crash the process).
+TEST_F(FakeOdbc, LostSessionFreesItsStatementsBeforeTheConnectionAndNeverAgain) {
+    struct Case {
+        const char* name;
+        bool prepared;  // by its owner before the execution
+        bool reconnect; // else the handler disconnects, as the connection component does
+    } cases[] = {
+        {"ad hoc, session replaced", false, true},
+        {"prepared, session replaced", true, true},
+        {"ad hoc, disconnected", false, false},
+        {"prepared, disconnected", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        command.reset();
+        connection = std::make_unique<TODBCConnection>();
+        connection->SetServer("DRIVER={Fake}");
+        Script("reset");
+        Connect();
+        connection->OnError = [&](Exception&, bool& fail, bool& reconnect, bool& reexecute, int attempt,
+                                  TConnLostCause&) {
+            if (c.reconnect) {
+                reconnect = attempt == 0;
+                reexecute = true;
+            } else {
+                connection->Disconnect();
+                fail = true;
+            }
+        };
+        Command("UPDATE t SET a = 1");
+        if (c.prepared) command->Prepare();
+        Script("diag handle 08S01 0 server closed the connection unexpectedly");
+        Script("ret SQLExecute -1");
+        if (c.reconnect) {
+            EXPECT_THROW(command->Execute(), EFailOver);
+            EXPECT_EQ(c.prepared, command->GetPrepared());
+            command->Execute(); // the rerun, on the new session
+            EXPECT_EQ(2, CountCalls("SQLExecute"));
+        } else {
+            EXPECT_THROW(command->Execute(), EODBCError);
+            EXPECT_FALSE(command->GetPrepared());
+            EXPECT_FALSE(connection->GetConnected());
+        }
+        command.reset();
+        auto log = Log();
+        EXPECT_EQ(log.end(),
+                  std::find_if(log.begin(), log.end(),
+                               [](const std::string& l) { return l.compare(0, 6, "stale ") == 0; }))
+            << Script("log");
+        auto freed = std::find(log.begin(), log.end(), "SQLFreeHandle 3");
+        EXPECT_LT(freed, std::find(log.begin(), log.end(), "SQLDisconnect")) << Script("log");
+    }
+}
+
+TEST_F(FakeOdbc, StatementLeftPreparedIsFreedByItsConnectionAlsoThroughABorrower) {
+    for (bool borrowed : {false, true}) {
+        SCOPED_TRACE(borrowed ? "borrowed handle" : "own handle");
+        Script("reset");
+        Connect();
+        TODBCConnection borrower;
+        if (borrowed) borrower.AssignConnect(connection.get());
+        command = std::make_unique<TODBCCommand>();
+        command->SetConnection(borrowed ? &borrower : connection.get());
+        command->SetSQL("SELECT 1");
+        command->Prepare();
+        if (borrowed) borrower.Disconnect(); // the handle and the statement are the lender's
+        EXPECT_TRUE(command->GetPrepared());
+        connection->Disconnect();
+        EXPECT_FALSE(command->GetPrepared());
+        command.reset();
+        EXPECT_EQ((std::vector<std::string>{"SQLAllocHandle 3", "SQLGetInfo 6", "SQLPrepare SELECT 1",
+                                            "SQLFreeHandle 3", "SQLDisconnect", "SQLFreeHandle 2"}),
+                  Log());
+    }
+}
+
 TEST_F(FakeOdbc, ErrorHandlerCanTurnTheErrorIntoASilentAbort) {
     Connect();
     int calls = 0;

@@ -1,6 +1,9 @@
 // A driver manager that does what the test scripts: return codes per function, diagnostics on the
 // handle or only on the environment, driver facts, output values and indicators after execution,
-// data at execution. Every call is logged. Scripted through its one extra export:
+// data at execution. Every call is logged. Handles live as a driver manager's do: SQLDisconnect
+// frees the connection's statements, and a call on a freed handle is logged as "stale NAME" and
+// answers SQL_INVALID_HANDLE (freed handles keep their memory, so none is taken for a newer one).
+// Scripted through its one extra export:
 //   reset                       forget script, bindings and log
 //   ret NAME CODE               the next call of NAME returns CODE (queued)
 //   diag handle|env STATE NATIVE MESSAGE    the diagnostic record (rest of the line is the text)
@@ -36,7 +39,15 @@ namespace {
 
 struct Handle {
     SQLSMALLINT type;
+    Handle* parent;
+    bool live;
 };
+
+// Every handle ever made, never deleted; outlives the script's resets.
+std::vector<Handle*>& Handles() {
+    static std::vector<Handle*> handles;
+    return handles;
+}
 
 struct Binding {
     SQLSMALLINT io = 0, cType = 0, sqlType = 0, digits = 0;
@@ -89,6 +100,19 @@ struct State {
 void Log(const std::string& line) {
     st.log += line;
     st.log += '\n';
+}
+
+bool Stale(SQLHANDLE handle, const std::string& call) {
+    if (handle && static_cast<Handle*>(handle)->live) return false;
+    Log("stale " + call);
+    return true;
+}
+
+// The handle and what was made on it are gone.
+void Retire(Handle* handle, bool itself) {
+    for (Handle* h : Handles())
+        if (h->live && h->parent == handle) Retire(h, true);
+    if (itself) handle->live = false;
 }
 
 SQLRETURN Ret(const char* name, SQLRETURN normal = SQL_SUCCESS) {
@@ -244,22 +268,28 @@ const char* __stdcall FakeOdbcScript(const char* command) {
     return st.answer.c_str();
 }
 
-SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE, SQLHANDLE* out) {
+SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* out) {
+    if (type != SQL_HANDLE_ENV && Stale(input, "SQLAllocHandle " + std::to_string(type))) {
+        *out = SQL_NULL_HANDLE;
+        return SQL_INVALID_HANDLE;
+    }
     Log("SQLAllocHandle " + std::to_string(type));
     SQLRETURN r = Ret("SQLAllocHandle");
     if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO) {
         *out = SQL_NULL_HANDLE;
         return r;
     }
-    *out = new Handle{type};
+    Handles().push_back(new Handle{type, static_cast<Handle*>(input), true});
+    *out = Handles().back();
     return r;
 }
 
 SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
+    if (Stale(handle, "SQLFreeHandle " + std::to_string(type))) return SQL_INVALID_HANDLE;
     Log("SQLFreeHandle " + std::to_string(type));
     SQLRETURN r = Ret("SQLFreeHandle");
     if (type == SQL_HANDLE_STMT) st.bindings.clear();
-    delete static_cast<Handle*>(handle);
+    Retire(static_cast<Handle*>(handle), true);
     return r;
 }
 
@@ -282,9 +312,12 @@ SQLRETURN SQL_API SQLDriverConnect(SQLHDBC, SQLHWND, SQLCHAR* in, SQLSMALLINT in
     return Ret("SQLDriverConnect");
 }
 
-SQLRETURN SQL_API SQLDisconnect(SQLHDBC) {
+SQLRETURN SQL_API SQLDisconnect(SQLHDBC dbc) {
+    if (Stale(dbc, "SQLDisconnect")) return SQL_INVALID_HANDLE;
     Log("SQLDisconnect");
-    return Ret("SQLDisconnect");
+    SQLRETURN r = Ret("SQLDisconnect");
+    if (SQL_SUCCEEDED(r)) Retire(static_cast<Handle*>(dbc), false);
+    return r;
 }
 
 SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
@@ -340,7 +373,8 @@ SQLRETURN SQL_API SQLDrivers(SQLHENV, SQLUSMALLINT direction, SQLCHAR* descripti
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLPrepare(SQLHSTMT, SQLCHAR* text, SQLINTEGER length) {
+SQLRETURN SQL_API SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) {
+    if (Stale(stmt, "SQLPrepare")) return SQL_INVALID_HANDLE;
     std::string sql = length == SQL_NTS
                           ? std::string(reinterpret_cast<char*>(text))
                           : std::string(reinterpret_cast<char*>(text), static_cast<size_t>(length));
@@ -348,7 +382,8 @@ SQLRETURN SQL_API SQLPrepare(SQLHSTMT, SQLCHAR* text, SQLINTEGER length) {
     return Ret("SQLPrepare");
 }
 
-SQLRETURN SQL_API SQLExecute(SQLHSTMT) {
+SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt) {
+    if (Stale(stmt, "SQLExecute")) return SQL_INVALID_HANDLE;
     Log("SQLExecute");
     SQLRETURN r = Ret("SQLExecute");
     if (r != SQL_SUCCESS) return r;
@@ -361,17 +396,20 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT) {
     return r;
 }
 
-SQLRETURN SQL_API SQLExecDirect(SQLHSTMT, SQLCHAR*, SQLINTEGER) {
+SQLRETURN SQL_API SQLExecDirect(SQLHSTMT stmt, SQLCHAR*, SQLINTEGER) {
+    if (Stale(stmt, "SQLExecDirect")) return SQL_INVALID_HANDLE;
     Log("SQLExecDirect");
     return Ret("SQLExecDirect");
 }
 
-SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) {
+SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT stmt, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) {
+    if (Stale(stmt, "SQLGetStmtAttr")) return SQL_INVALID_HANDLE;
     Log("SQLGetStmtAttr");
     return Ret("SQLGetStmtAttr");
 }
 
-SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER) {
+SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT stmt, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER) {
+    if (Stale(stmt, "SQLSetStmtAttr")) return SQL_INVALID_HANDLE;
     Log("SQLSetStmtAttr " + std::to_string(attr) + " " + std::to_string(reinterpret_cast<intptr_t>(value)));
     SQLRETURN r = Ret("SQLSetStmtAttr");
     if (!SQL_SUCCEEDED(r)) return r;
@@ -382,23 +420,27 @@ SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT, SQLINTEGER attr, SQLPOINTER value, SQ
     return r;
 }
 
-SQLRETURN SQL_API SQLRowCount(SQLHSTMT, SQLLEN* rows) {
+SQLRETURN SQL_API SQLRowCount(SQLHSTMT stmt, SQLLEN* rows) {
+    if (Stale(stmt, "SQLRowCount")) return SQL_INVALID_HANDLE;
     Log("SQLRowCount");
     *rows = st.rows;
     return Ret("SQLRowCount");
 }
 
-SQLRETURN SQL_API SQLMoreResults(SQLHSTMT) {
+SQLRETURN SQL_API SQLMoreResults(SQLHSTMT stmt) {
+    if (Stale(stmt, "SQLMoreResults")) return SQL_INVALID_HANDLE;
     Log("SQLMoreResults");
     return Ret("SQLMoreResults", SQL_NO_DATA);
 }
 
-SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT) {
+SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT stmt) {
+    if (Stale(stmt, "SQLCloseCursor")) return SQL_INVALID_HANDLE;
     Log("SQLCloseCursor");
     return Ret("SQLCloseCursor");
 }
 
-SQLRETURN SQL_API SQLParamData(SQLHSTMT, SQLPOINTER* token) {
+SQLRETURN SQL_API SQLParamData(SQLHSTMT stmt, SQLPOINTER* token) {
+    if (Stale(stmt, "SQLParamData")) return SQL_INVALID_HANDLE;
     Log("SQLParamData");
     SQLRETURN r = Ret("SQLParamData", SQL_SUCCESS);
     if (r != SQL_SUCCESS) return r;
@@ -412,7 +454,8 @@ SQLRETURN SQL_API SQLParamData(SQLHSTMT, SQLPOINTER* token) {
     return SQL_NEED_DATA;
 }
 
-SQLRETURN SQL_API SQLPutData(SQLHSTMT, SQLPOINTER data, SQLLEN length) {
+SQLRETURN SQL_API SQLPutData(SQLHSTMT stmt, SQLPOINTER data, SQLLEN length) {
+    if (Stale(stmt, "SQLPutData")) return SQL_INVALID_HANDLE;
     // The bytes' sum lets a test check what arrived without logging megabytes.
     unsigned sum = 0;
     for (SQLLEN i = 0; i < length; ++i)
@@ -421,9 +464,10 @@ SQLRETURN SQL_API SQLPutData(SQLHSTMT, SQLPOINTER data, SQLLEN length) {
     return Ret("SQLPutData");
 }
 
-SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT number, SQLSMALLINT io, SQLSMALLINT cType,
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLINT io, SQLSMALLINT cType,
                                    SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, SQLPOINTER value,
                                    SQLLEN bufferLength, SQLLEN* ind) {
+    if (Stale(stmt, "SQLBindParameter")) return SQL_INVALID_HANDLE;
     Binding& b = st.bindings[number];
     b = Binding{io, cType, sqlType, digits, size, value, bufferLength, ind};
     std::string line = "SQLBindParameter " + std::to_string(number) + " io=" + std::to_string(io) +
@@ -436,23 +480,26 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT number, SQLSMALLINT io
     return Ret("SQLBindParameter");
 }
 
-SQLRETURN SQL_API SQLBindCol(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value,
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value,
                              SQLLEN length, SQLLEN* ind) {
+    if (Stale(stmt, "SQLBindCol")) return SQL_INVALID_HANDLE;
     Log("SQLBindCol");
     SQLRETURN r = Ret("SQLBindCol");
     if (SQL_SUCCEEDED(r)) st.colBindings[column] = Binding{0, cType, 0, 0, 0, value, length, ind};
     return r;
 }
 
-SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT, SQLSMALLINT* count) {
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* count) {
+    if (Stale(stmt, "SQLNumResultCols")) return SQL_INVALID_HANDLE;
     Log("SQLNumResultCols");
     *count = static_cast<SQLSMALLINT>(st.columns.size());
     return Ret("SQLNumResultCols");
 }
 
-SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT size,
+SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT size,
                                  SQLSMALLINT* nameLength, SQLSMALLINT* type, SQLULEN* columnSize,
                                  SQLSMALLINT* digits, SQLSMALLINT* nullable) {
+    if (Stale(stmt, "SQLDescribeCol")) return SQL_INVALID_HANDLE;
     Log("SQLDescribeCol");
     if (column < 1 || column > st.columns.size()) return Ret("SQLDescribeCol", SQL_ERROR);
     const auto& c = st.columns[column - 1];
@@ -467,11 +514,13 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT, SQLUSMALLINT column, SQLCHAR* name, S
 // The numeric answer is an SQLLEN: the header of a 64-bit build says so, that of a 32-bit one
 // declares a plain pointer of the same size.
 #ifdef _WIN64
-SQLRETURN SQL_API SQLColAttribute(SQLHSTMT, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER, SQLSMALLINT,
-                                  SQLSMALLINT*, SQLLEN* numeric) {
+SQLRETURN SQL_API SQLColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER,
+                                  SQLSMALLINT, SQLSMALLINT*, SQLLEN* numeric) {
+    if (Stale(stmt, "SQLColAttribute")) return SQL_INVALID_HANDLE;
 #else
-SQLRETURN SQL_API SQLColAttribute(SQLHSTMT, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER, SQLSMALLINT,
-                                  SQLSMALLINT*, SQLPOINTER numericOut) {
+SQLRETURN SQL_API SQLColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER,
+                                  SQLSMALLINT, SQLSMALLINT*, SQLPOINTER numericOut) {
+    if (Stale(stmt, "SQLColAttribute")) return SQL_INVALID_HANDLE;
     auto* numeric = static_cast<SQLLEN*>(numericOut);
 #endif
     Log("SQLColAttribute");
@@ -522,7 +571,8 @@ void WriteValue(int column, const std::string& value, uint8_t* target, SQLLEN* i
     if (ind) *ind = forced != st.forcedInd.end() ? forced->second : length;
 }
 
-SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
+SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt) {
+    if (Stale(stmt, "SQLFetch")) return SQL_INVALID_HANDLE;
     Log("SQLFetch");
     ++st.fetches;
     st.getDataPos.clear();
@@ -549,8 +599,9 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLGetData(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER target,
+SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER target,
                              SQLLEN length, SQLLEN* ind) {
+    if (Stale(stmt, "SQLGetData")) return SQL_INVALID_HANDLE;
     Log("SQLGetData");
     SQLRETURN r = Ret("SQLGetData", SQL_SUCCESS);
     if (r != SQL_SUCCESS) return r;
@@ -588,38 +639,44 @@ SQLRETURN SQL_API SQLSetDescField(SQLHDESC, SQLSMALLINT, SQLSMALLINT, SQLPOINTER
     return Ret("SQLSetDescField");
 }
 
-SQLRETURN SQL_API SQLTables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
-                            SQLCHAR*, SQLSMALLINT) {
+SQLRETURN SQL_API SQLTables(SQLHSTMT stmt, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                            SQLSMALLINT, SQLCHAR*, SQLSMALLINT) {
+    if (Stale(stmt, "SQLTables")) return SQL_INVALID_HANDLE;
     Log("SQLTables");
     return Ret("SQLTables");
 }
 
-SQLRETURN SQL_API SQLColumns(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
-                             SQLCHAR*, SQLSMALLINT) {
+SQLRETURN SQL_API SQLColumns(SQLHSTMT stmt, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                             SQLSMALLINT, SQLCHAR*, SQLSMALLINT) {
+    if (Stale(stmt, "SQLColumns")) return SQL_INVALID_HANDLE;
     Log("SQLColumns");
     return Ret("SQLColumns");
 }
 
-SQLRETURN SQL_API SQLProcedures(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+SQLRETURN SQL_API SQLProcedures(SQLHSTMT stmt, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
                                 SQLSMALLINT) {
+    if (Stale(stmt, "SQLProcedures")) return SQL_INVALID_HANDLE;
     Log("SQLProcedures");
     return Ret("SQLProcedures");
 }
 
-SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT stmt, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
                                       SQLSMALLINT, SQLCHAR*, SQLSMALLINT) {
+    if (Stale(stmt, "SQLProcedureColumns")) return SQL_INVALID_HANDLE;
     Log("SQLProcedureColumns");
     return Ret("SQLProcedureColumns");
 }
 
-SQLRETURN SQL_API SQLStatistics(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
-                                SQLUSMALLINT, SQLUSMALLINT) {
+SQLRETURN SQL_API SQLStatistics(SQLHSTMT stmt, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                                SQLSMALLINT, SQLUSMALLINT, SQLUSMALLINT) {
+    if (Stale(stmt, "SQLStatistics")) return SQL_INVALID_HANDLE;
     Log("SQLStatistics");
     return Ret("SQLStatistics");
 }
 
-SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
+SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT stmt, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
                                     SQLCHAR*, SQLSMALLINT, SQLUSMALLINT, SQLUSMALLINT) {
+    if (Stale(stmt, "SQLSpecialColumns")) return SQL_INVALID_HANDLE;
     Log("SQLSpecialColumns");
     return Ret("SQLSpecialColumns");
 }
