@@ -1168,11 +1168,14 @@ void ConnectPostgres(TOdbcDAConnection& connection, const std::string& extra = "
     connection.Connect();
 }
 
-// The 100-row table t on the PostgreSQL server, dropped again at the end.
+// The 100-row table t on the PostgreSQL server, dropped again at the end. Its tables live in a
+// schema of this program's own: other programs on the server may name theirs t and m too.
 class DADataSetPostgres : public testing::Test {
 protected:
     void SetUp() override {
         ConnectPostgres(connection);
+        Exec(connection.Internal(), "CREATE SCHEMA IF NOT EXISTS vz_dataset");
+        Exec(connection.Internal(), "SET search_path TO vz_dataset");
         Exec(connection.Internal(), "DROP TABLE IF EXISTS t");
         Exec(connection.Internal(), "CREATE TABLE t (id INTEGER, name VARCHAR(20))");
         Exec(connection.Internal(), "INSERT INTO t SELECT i, 'row' || i FROM generate_series(1, 100) AS i");
