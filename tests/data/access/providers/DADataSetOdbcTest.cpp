@@ -1223,13 +1223,12 @@ protected:
     void Kill(const std::string& pid) {
         ASSERT_EQ("1", QueryValue(admin.Internal(),
                                   "SELECT CASE WHEN pg_terminate_backend(" + pid + ") THEN 1 ELSE 0 END"));
-        // The backend is gone once the server no longer lists it.
-        for (int i = 0; i < 100; ++i) {
+        // The backend is gone once the server no longer lists it; the bound only ends a wait for
+        // one that never goes.
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(20))
             if (QueryValue(admin.Internal(), "SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) ==
                 "0")
                 return;
-            Sleep(20);
-        }
         FAIL() << "backend " << pid << " still listed";
     }
 
