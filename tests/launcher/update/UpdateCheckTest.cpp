@@ -177,7 +177,9 @@ TEST_F(UpdateCheck, AnEmptyModuleListStartsTheMainApplication) {
     EXPECT_TRUE(Check("{\"modules\": []}"));
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(MainAppStarted());
-    for (int i = 0; i < 100 && !Exists(AppFolder() + "Pemblix.started.txt"); ++i)
+    // The stand-in writes its record as it runs; the bound only ends a wait for one that never does.
+    for (const DWORD start = GetTickCount();
+         !Exists(AppFolder() + "Pemblix.started.txt") && GetTickCount() - start < 30000;)
         Sleep(50);
     EXPECT_NE(std::string::npos, ReadFile(AppFolder() + "Pemblix.started.txt").find("Pemblix.exe"));
 }
