@@ -27,6 +27,15 @@ function(vz_test name)
     TIMEOUT 900)
 endfunction()
 
+# vz_run_alone(<test>)
+#   The test runs with no other test beside it (RUN_SERIAL), on a Wine server of its own: the
+#   server keeps the cursor, the capture and the key state that earlier programs left, and the
+#   programs that run alone read them.
+function(vz_run_alone name)
+  set_property(TEST ${name} PROPERTY RUN_SERIAL TRUE)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT VZ_WINE_OWN_SERVER=1)
+endfunction()
+
 # vz_split_debug(<target>)
 #   A program users run carries no debug information: it moves to <file>.debug beside the
 #   program, which names it by a debug link, so a debugger still finds it for crash analysis.

@@ -4,6 +4,11 @@
 
 namespace {
 TPoolTickSource tickSource = nullptr;
+TPoolWaitSource waitSource = nullptr;
+
+TWaitResult WaitForFreeSlot(TEvent& freeSlot, uint32_t timeout) {
+    return waitSource ? waitSource(freeSlot, timeout) : freeSlot.WaitFor(timeout);
+}
 
 // The handler of the key the thread's current take is for.
 thread_local const TErrorProc* takerErrorHandler = nullptr;
@@ -23,6 +28,10 @@ void SetPoolTickSource(TPoolTickSource source) {
 
 uint32_t PoolTickCount() {
     return tickSource ? tickSource() : GetTickCount();
+}
+
+void SetPoolWaitSource(TPoolWaitSource source) {
+    waitSource = source;
 }
 
 TPoolTimes& PoolTimes() {
@@ -248,7 +257,7 @@ void TCRLocalConnectionPool::TakeQueued(TCRConnection** connection) {
         // A lock wait that used the whole time leaves no wait, not a wrapped-around one.
         uint32_t spent = GetTickInterval(start, PoolTickCount());
         uint32_t limit = PoolTimes().TakeWait;
-        if (freeSlot_.WaitFor(spent >= limit ? 0 : limit - spent) != wrSignaled) {
+        if (WaitForFreeSlot(freeSlot_, spent >= limit ? 0 : limit - spent) != wrSignaled) {
             if (TakeIdleOrReserve(connection, true)) return;
             throw Exception(MaxReached);
         }

@@ -43,6 +43,10 @@ struct TPoolTimes {
     uint32_t ValidateInterval = 30000; // from one validation cycle to the next
 };
 TPoolTimes& PoolTimes();
+// How a queued taker waits on the free-slot event, given the time it has left: a test sees that
+// time and answers for the event without waiting it out.
+using TPoolWaitSource = TWaitResult (*)(TEvent& freeSlot, uint32_t timeout);
+void SetPoolWaitSource(TPoolWaitSource source); // nullptr: the event's own WaitFor
 
 class TCRConnectionPoolManager;
 struct TPoolHazard;

@@ -5,7 +5,26 @@
 namespace {
 const char* const timerClassName = "VzWin32TimerWindow";
 constexpr UINT_PTR timerId = 1;
+TWin32TimerStart startSource = nullptr;
+TWin32TimerStop stopSource = nullptr;
+
+bool StartSystemTimer(HWND window, unsigned interval) {
+    if (startSource) return startSource(window, interval);
+    return SetTimer(window, timerId, interval, nullptr) != 0;
+}
+
+void StopSystemTimer(HWND window) {
+    if (stopSource)
+        stopSource(window);
+    else
+        KillTimer(window, timerId);
+}
 } // namespace
+
+void SetWin32TimerSource(TWin32TimerStart start, TWin32TimerStop stop) {
+    startSource = start;
+    stopSource = stop;
+}
 
 TWin32Timer::TWin32Timer(TComponent* owner) : TComponent(owner) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -32,7 +51,7 @@ TWin32Timer::TWin32Timer(TComponent* owner) : TComponent(owner) {
 TWin32Timer::~TWin32Timer() {
     enabled_ = false;
     if (window_) {
-        KillTimer(window_, timerId);
+        StopSystemTimer(window_);
         SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
@@ -56,11 +75,9 @@ void TWin32Timer::SetOnTimer(TNotifyEvent handler) {
 }
 
 void TWin32Timer::UpdateTimer() {
-    KillTimer(window_, timerId);
-    if (interval_ != 0 && enabled_ && onTimer_) {
-        if (SetTimer(window_, timerId, interval_, nullptr) == 0)
-            throw EOutOfResources("Not enough timers available");
-    }
+    StopSystemTimer(window_);
+    if (interval_ != 0 && enabled_ && onTimer_ && !StartSystemTimer(window_, interval_))
+        throw EOutOfResources("Not enough timers available");
 }
 
 void TWin32Timer::DoTimer() {

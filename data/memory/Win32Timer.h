@@ -5,6 +5,12 @@
 #include "platform/core/Components.h"
 #include "platform/core/Win.h"
 
+// The start and stop of a timer's window timer. A test that sets them sees each start with its
+// interval and ticks the timer itself, by sending WM_TIMER (identifier 1) to WindowHandle().
+using TWin32TimerStart = bool (*)(HWND window, unsigned interval);
+using TWin32TimerStop = void (*)(HWND window);
+void SetWin32TimerSource(TWin32TimerStart start, TWin32TimerStop stop); // nullptrs: the system's
+
 class TWin32Timer : public TComponent {
 public:
     VZ_CLASS(TWin32Timer, TComponent)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "launcher/LauncherTestSupport.h"
@@ -20,13 +22,14 @@ const std::string UICoreDll = WinPath(VZ_SKIN_LIBRARY);
 
 class Child {
 public:
-    Child(const std::string& exe, const std::string& workingFolder) {
+    // flags: CreateProcess's creation flags (CREATE_SUSPENDED: Resume() starts it).
+    Child(const std::string& exe, const std::string& workingFolder, DWORD flags = 0) {
         STARTUPINFOA si{};
         si.cb = sizeof(si);
         std::string line = "\"" + exe + "\"";
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back('\0');
-        started_ = CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+        started_ = CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, flags, nullptr,
                                   workingFolder.c_str(), &si, &info_);
     }
     ~Child() {
@@ -37,6 +40,7 @@ public:
     }
     bool Started() const { return started_; }
     DWORD Id() const { return info_.dwProcessId; }
+    void Resume() { ResumeThread(info_.hThread); }
     // The exit code, or STILL_ACTIVE when it did not end within the time.
     DWORD Wait(DWORD milliseconds) {
         if (WaitForSingleObject(info_.hProcess, milliseconds) != WAIT_OBJECT_0) return STILL_ACTIVE;
@@ -62,6 +66,42 @@ std::string TextOf(HWND window) {
     GetWindowTextA(window, text, sizeof(text));
     return text;
 }
+
+// When each window of a process was made, as that process stamped it: the system's creation
+// events reach this thread's queue and are read when it pumps, so how late this thread runs does
+// not move them.
+class WindowBirths {
+public:
+    explicit WindowBirths(DWORD processId) {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); // the queue the events go to
+        births_.clear();
+        hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, Record, processId, 0,
+                                WINEVENT_OUTOFCONTEXT);
+    }
+    ~WindowBirths() {
+        if (hook_) UnhookWinEvent(hook_);
+    }
+    WindowBirths(const WindowBirths&) = delete;
+    WindowBirths& operator=(const WindowBirths&) = delete;
+    bool Watching() const { return hook_ != nullptr; }
+    // The tick count at which window was made; none when no event told of it.
+    std::optional<DWORD> Of(HWND window) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        for (const auto& [made, time] : births_)
+            if (made == window) return time;
+        return std::nullopt;
+    }
+
+private:
+    static void CALLBACK Record(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD time) {
+        if (object == OBJID_WINDOW) births_.emplace_back(window, time);
+    }
+    static inline std::vector<std::pair<HWND, DWORD>> births_;
+    HWINEVENTHOOK hook_ = nullptr;
+};
 
 struct WindowSearch {
     DWORD ProcessId;
@@ -196,12 +236,14 @@ TEST(VendrolProgram, ShowsTheStatusWindowCentredForThePauseThenEnds) {
     Installation install("vendrol status run", true, true);
     TempFolder elsewhere("vendrol run cwd"); // started from another working folder
     CopyFileA(UICoreDll.c_str(), (elsewhere / "UICore.dll").c_str(), FALSE);
-    Child launcher(install.Exe(), elsewhere.Path());
+    Child launcher(install.Exe(), elsewhere.Path(), CREATE_SUSPENDED);
     ASSERT_TRUE(launcher.Started());
+    WindowBirths births(launcher.Id());
+    ASSERT_TRUE(births.Watching());
+    launcher.Resume();
 
     HWND status = WaitForWindow(launcher.Id(), "TFSysLoader", 15000);
     ASSERT_NE(nullptr, status) << "no status window";
-    DWORD shownAt = GetTickCount();
 
     RECT r;
     GetWindowRect(status, &r);
@@ -255,7 +297,11 @@ TEST(VendrolProgram, ShowsTheStatusWindowCentredForThePauseThenEnds) {
     // address, says so, and the run ends without starting the main application.
     HWND box = WaitForWindow(launcher.Id(), "TMessageForm", 30000);
     ASSERT_NE(nullptr, box) << "no message of the update check";
-    EXPECT_GE(GetTickCount() - shownAt, 900u);
+    // The status window is made before the pause and the message after it, both stamped by the
+    // launcher itself: however late this test saw either, the gap holds the whole pause.
+    const std::optional<DWORD> statusMade = births.Of(status), boxMade = births.Of(box);
+    ASSERT_TRUE(statusMade && boxMade) << "no creation event for the windows";
+    EXPECT_GE(*boxMade - *statusMade, 900u);
     EXPECT_EQ("网络异常，请确认！", WaitForDialogText(box, {"网络异常，请确认！"}));
     EXPECT_EQ(std::string(LauncherTitle), TextOf(box));
     EXPECT_EQ("OK", TextOf(DialogButton(box)));

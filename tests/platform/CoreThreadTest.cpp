@@ -98,7 +98,8 @@ TEST(CoreThread, FreeOnTerminateDeletesTheThreadObject) {
         void Execute() override {}
     };
     (new TSelfFreeing)->Start();
-    for (int i = 0; i < 500 && !destroyed; ++i)
+    // The bound only ends a wait for a thread that never frees itself.
+    for (const DWORD start = GetTickCount(); !destroyed && GetTickCount() - start < 15000;)
         Sleep(2);
     EXPECT_TRUE(destroyed);
 }

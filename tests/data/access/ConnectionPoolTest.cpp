@@ -24,6 +24,30 @@ uint32_t FakeTicks() {
     return fakeTicks.load();
 }
 
+// The pool's clock, counting the reads of one thread: a queued taker reads it when it queues and
+// again for the time it has left, just before it waits on the free-slot event.
+std::atomic<DWORD> watchedThread{0};
+std::atomic<int> watchedReads{0};
+uint32_t WatchedTicks() {
+    if (GetCurrentThreadId() == watchedThread) ++watchedReads;
+    return FakeTicks();
+}
+
+// Watches the reads of the given thread from now on.
+void WatchTicksOf(DWORD thread) {
+    watchedThread = thread;
+    watchedReads = 0;
+    SetPoolTickSource(WatchedTicks);
+}
+
+// Until the watched taker is on the free-slot event, with whatever it holds while it waits: once it
+// read the clock twice. The bound only ends a wait that a fault would leave without end.
+bool WatchedTakerWaits() {
+    for (uint32_t start = GetTickCount(); watchedReads < 2 && GetTickCount() - start < 30000;)
+        Sleep(1);
+    return watchedReads == 2;
+}
+
 std::atomic<int> liveConnections{0};
 std::atomic<int> createdConnections{0};
 
@@ -99,6 +123,7 @@ protected:
     void TearDown() override {
         PoolTimes() = saved_;
         SetPoolTickSource(nullptr);
+        SetPoolWaitSource(nullptr);
         EXPECT_EQ(liveConnections.load(), 0);
     }
     TPoolTimes saved_;
@@ -356,13 +381,18 @@ TEST_F(Pool, FullPoolWaitsThenFailsOrTakesAGivenBackConnection) {
     TCRConnection* first = pool.TakeConnection();
     EXPECT_EQ(ErrorOf([&] { pool.TakeConnection(); }), "Maximum connections reached in pool");
 
-    PoolTimes().TakeWait = 10000;
+    // With the clock standing still the wait has no end: the give-back ends it, once the taker
+    // is on the free-slot event, however late either thread comes to run.
+    PoolTimes().TakeWait = INFINITE;
+    WatchTicksOf(GetCurrentThreadId());
+    bool giverSawTheWait = false;
     std::thread giver([&] {
-        Sleep(30);
+        giverSawTheWait = WatchedTakerWaits();
         first->ReturnToPool();
     });
     TCRConnection* second = pool.TakeConnection();
     giver.join();
+    EXPECT_TRUE(giverSawTheWait) << "the taker did not come to its wait";
     EXPECT_EQ(second, first);
     second->ReturnToPool();
 }
@@ -371,6 +401,14 @@ uint32_t lockWaitTicks[2] = {1000, 41000};
 std::atomic<int> lockWaitCalls{0};
 uint32_t LockWaitTicks() {
     return lockWaitTicks[std::min(lockWaitCalls++, 1)];
+}
+
+// The free-slot waits asked for, each answered at once as a time-out: a wait of the wrong length
+// shows in the list instead of being waited out.
+std::vector<uint32_t> askedWaits;
+TWaitResult AnswerAtOnce(TEvent&, uint32_t timeout) {
+    askedWaits.push_back(timeout);
+    return wrTimeout;
 }
 
 TEST_F(Pool, TakerWhoseLockWaitUsedTheWholeTimeChecksOnceAndFails) {
@@ -382,10 +420,12 @@ TEST_F(Pool, TakerWhoseLockWaitUsedTheWholeTimeChecksOnceAndFails) {
     TCRConnection* first = pool.TakeConnection();
     // 40 s pass while the lock is got: the remaining wait is none at all, not a wrapped one.
     lockWaitCalls = 0;
+    askedWaits.clear();
     SetPoolTickSource(LockWaitTicks);
-    uint32_t start = GetTickCount();
+    SetPoolWaitSource(AnswerAtOnce);
     EXPECT_EQ(ErrorOf([&] { pool.TakeConnection(); }), "Maximum connections reached in pool");
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_EQ(askedWaits, std::vector<uint32_t>{0});
+    SetPoolWaitSource(nullptr);
     SetPoolTickSource(FakeTicks);
     first->ReturnToPool();
 }
@@ -471,8 +511,9 @@ TEST_F(Pool, TwoTakersConnectAtOnceAndEachConnectionReportsToItsOwnTaker) {
     std::atomic<int> inside{0}, lonely{0};
     manager.OnConnect = [&] {
         ++inside;
+        // The bound only ends a wait that a held lock would leave without end.
         uint32_t start = GetTickCount();
-        while (inside < 2 && GetTickCount() - start < 5000)
+        while (inside < 2 && GetTickCount() - start < 30000)
             Sleep(1);
         if (inside < 2) ++lonely; // the other taker never came in while this one connected
     };
@@ -552,26 +593,16 @@ TEST_F(Pool, TheLimitHoldsUnderContentionAndFailedConnectsGiveTheirSlotsBack) {
     b->ReturnToPool();
 }
 
-// The pool's clock, counting the reads of one thread: a queued taker reads it when it queues and
-// again for the time it has left, just before it waits on the free-slot event.
-std::atomic<DWORD> watchedThread{0};
-std::atomic<int> watchedReads{0};
-uint32_t WatchedTicks() {
-    if (GetCurrentThreadId() == watchedThread) ++watchedReads;
-    return FakeTicks();
-}
-
-// A taker waiting on a full pool holds up the takers of that pool only.
+// A taker waiting on a full pool holds up the takers of that pool only. The clock stands still,
+// so the wait has no end but the give-back: the other pool's taker must get through while it lasts.
 TEST_F(Pool, AWaitOnAFullPoolLeavesOtherPoolsFree) {
-    PoolTimes().TakeWait = 30000;
+    PoolTimes().TakeWait = INFINITE;
     TCountingManager manager;
     TCRConnectionParameters full;
     full.Username = "full";
     full.MaxPoolSize = 1;
     TCRConnection* held = manager.AcquireConnection(full);
-    watchedThread = 0;
-    watchedReads = 0;
-    SetPoolTickSource(WatchedTicks);
+    WatchTicksOf(0);
     std::atomic<bool> waited{false};
     AnsiString waitResult;
     std::thread waiter([&] {
@@ -579,19 +610,25 @@ TEST_F(Pool, AWaitOnAFullPoolLeavesOtherPoolsFree) {
         waitResult = ErrorOf([&] { manager.AcquireConnection(full)->ReturnToPool(); });
         waited = true;
     });
-    // On the free-slot event, with whatever it holds while it waits, once it read the clock twice.
-    for (uint32_t start = GetTickCount(); watchedReads < 2 && GetTickCount() - start < 30000;)
-        Sleep(1);
-    EXPECT_EQ(watchedReads.load(), 2) << "the waiter did not come to its wait";
+    EXPECT_TRUE(WatchedTakerWaits()) << "the waiter did not come to its wait";
+    // On a thread of its own: were it held up by the wait, the give-back below would free both
+    // and the check fail instead of hang.
     TCRConnectionParameters other;
     other.Username = "other";
-    uint32_t start = GetTickCount();
-    TCRConnection* unrelated = manager.AcquireConnection(other);
-    EXPECT_LT(GetTickCount() - start, 1000u);
-    EXPECT_FALSE(waited) << "the other pool's taker got through only once the wait ended";
-    unrelated->ReturnToPool();
+    TCRConnection* unrelated = nullptr;
+    bool waitOverFirst = true;
+    TEvent tookOther(true, false);
+    std::thread otherTaker([&] {
+        unrelated = manager.AcquireConnection(other);
+        waitOverFirst = waited;
+        tookOther.SetEvent();
+    });
+    EXPECT_EQ(tookOther.WaitFor(30000), wrSignaled) << "the other pool's taker waits with the waiter";
     held->ReturnToPool();
     waiter.join();
+    otherTaker.join();
+    EXPECT_FALSE(waitOverFirst) << "the other pool's taker got through only once the wait ended";
+    unrelated->ReturnToPool();
     EXPECT_EQ(waitResult, "(no error)"); // the give-back let the waiter through
 }
 
@@ -701,8 +738,9 @@ TEST_F(Pool, PoolsThatGoWhileTakersArriveLoseNoTakerAndNoConnection) {
                 manager.ValidateCycle(nullptr);
         });
         std::barrier batchEnd(8, [&]() noexcept {
+            // The bound only ends a wait for pools that would never go.
             uint32_t start = GetTickCount();
-            while (manager.PoolCount() > 0 && GetTickCount() - start < 5000)
+            while (manager.PoolCount() > 0 && GetTickCount() - start < 30000)
                 Sleep(1);
             if (manager.PoolCount() > 0) ++stuck;
         });

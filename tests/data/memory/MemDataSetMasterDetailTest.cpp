@@ -1,15 +1,16 @@
 // A real TMemDataSet as the local detail of another, linked through a real TDataSource; the
-// detail delay runs on a real window timer.
+// detail delay's window timer is recorded instead of started, and the test ticks it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "data/memory/Win32Timer.h"
 #include "platform/core/Exceptions.h"
 #include "tests/data/memory/MemDataSetFixture.h"
+#include "tests/data/memory/RecordedTimer.h"
 
 namespace {
 
@@ -54,10 +55,8 @@ public:
     VZ_CLASS(TCountingDetail, TMemDataSet)
     using TMemDataSet::TMemDataSet;
     int Refreshes = 0;
-    DWORD LastRefresh = 0;
     void RefreshDetail(TObject* sender) override {
         ++Refreshes;
-        LastRefresh = GetTickCount();
         TMemDataSet::RefreshDetail(sender);
     }
 };
@@ -88,18 +87,6 @@ struct Linked {
     TDataSource masterSource;
     TDataSource detailSource;
 };
-
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(5);
-    }
-}
 
 TEST(MemDataSetMasterDetailTest, TheDetailFollowsTheMaster) {
     Linked l;
@@ -177,22 +164,20 @@ TEST(MemDataSetMasterDetailTest, CircularLinksAreRefused) {
 TEST(MemDataSetMasterDetailTest, ADelayedDetailRefreshesOnceAfterTheLastScroll) {
     Linked l;
     l.detail.SetDetailDelay(500);
-    Pump(50);
+    RecordedTimer timer(*l.detail.DetailTimer());
     l.detail.Refreshes = 0;
+    // Each scroll starts the whole delay anew; none refreshes the detail at once.
     l.master.Next();
-    Pump(100);
     l.master.Next();
-    Pump(100);
     l.master.Prior();
-    const DWORD lastScroll = GetTickCount();
     EXPECT_EQ(l.detail.Refreshes, 0);
-    const DWORD limit = lastScroll + 3000;
-    while (l.detail.Refreshes == 0 && GetTickCount() < limit)
-        Pump(10);
-    ASSERT_EQ(l.detail.Refreshes, 1);
-    EXPECT_GE(l.detail.LastRefresh - lastScroll, 450u); // the tick counter's own granularity
-    Pump(700);
+    EXPECT_EQ(timer.Starts(), (std::vector<unsigned>{500, 500, 500}));
+    EXPECT_TRUE(timer.Runs());
+    // The end of the last countdown refreshes it once, and no later tick comes.
+    timer.Tick();
     EXPECT_EQ(l.detail.Refreshes, 1);
+    EXPECT_FALSE(timer.Runs());
+    EXPECT_EQ(timer.Starts().size(), 3u);
     EXPECT_EQ(l.Rows(), (std::vector<int>{11, 15}));
 }
 

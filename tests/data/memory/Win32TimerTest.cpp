@@ -1,13 +1,15 @@
 // The timer under real WM_TIMER messages: this thread pumps them, with short intervals and
-// generous limits so that a busy machine does not decide the outcome.
+// generous limits so that a busy machine does not decide the outcome. What restarts a countdown
+// and what a refused start does are read off the recorded window timer instead.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "data/memory/Win32Timer.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Win32Boundary.h"
+#include "tests/data/memory/RecordedTimer.h"
 
 namespace {
 
@@ -87,34 +89,45 @@ TEST(Win32TimerTest, IntervalZeroAndDisabledStopIt) {
     }
 }
 
+// The system counts a window timer's interval from its last start: a setter restarts the
+// countdown exactly when it starts the window timer again.
 TEST(Win32TimerTest, UnchangedEnabledKeepsTheCountdownAndOnTimerRestartsIt) {
-    const DWORD interval = 250;
-    // Re-setting every few milliseconds: a restart each time would never let the timer expire.
-    auto run = [&](const std::function<void(TWin32Timer&)>& poke, bool& calm) {
-        TWin32Timer timer(nullptr);
-        int ticks = 0;
-        TNotifyEvent handler = [&](TObject*) { ++ticks; };
-        timer.SetInterval(interval);
-        timer.SetOnTimer(handler);
-        DWORD last = GetTickCount();
-        DWORD widestGap = 0;
-        Pump(timer.WindowHandle(), 3 * interval, nullptr, [&] {
-            poke(timer);
-            DWORD now = GetTickCount();
-            widestGap = std::max(widestGap, now - last);
-            last = now;
-        });
-        calm = widestGap < interval / 2;
-        return ticks;
+    TWin32Timer timer(nullptr);
+    RecordedTimer system(timer);
+    timer.SetInterval(250);
+    timer.SetOnTimer([](TObject*) {});
+    ASSERT_EQ(system.Starts(), std::vector<unsigned>{250});
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::vector<unsigned> starts; // those the setter made
+    } cases[] = {
+        {"Enabled unchanged", [&] { timer.SetEnabled(true); }, {}},
+        {"Interval unchanged", [&] { timer.SetInterval(250); }, {}},
+        {"OnTimer again", [&] { timer.SetOnTimer(timer.OnTimer()); }, {250}},
+        {"Interval changed", [&] { timer.SetInterval(100); }, {100}},
     };
-    bool calm = true;
-    EXPECT_GE(run([](TWin32Timer& t) { t.SetEnabled(true); }, calm), 1);
-    EXPECT_GE(run([](TWin32Timer& t) { t.SetInterval(interval); }, calm), 1);
-    int restarted = run([&](TWin32Timer& t) { t.SetOnTimer(t.OnTimer()); }, calm);
-    // Only meaningful when the machine let us poke often enough.
-    if (calm) {
-        EXPECT_EQ(0, restarted);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = system.Starts().size();
+        c.set();
+        EXPECT_EQ(std::vector<unsigned>(system.Starts().begin() + before, system.Starts().end()), c.starts);
+        EXPECT_TRUE(system.Runs());
     }
+}
+
+TEST(Win32TimerTest, AStartTheSystemRefusesRaisesOutOfResources) {
+    TWin32Timer timer(nullptr);
+    RecordedTimer system(timer);
+    system.RefuseStarts();
+    timer.SetInterval(10);
+    try {
+        timer.SetOnTimer([](TObject*) {});
+        ADD_FAILURE() << "no error";
+    } catch (const EOutOfResources& e) {
+        EXPECT_EQ("Not enough timers available", e.Message());
+    }
+    EXPECT_FALSE(system.Runs());
 }
 
 TEST(Win32TimerTest, RaisingHandlerReachesTheApplicationHandlerAndTicksGoOn) {

@@ -218,7 +218,8 @@ TEST_F(InterruptedInstall, EveryInstantSettlesToTheOldFilesOrTheWholeNewOnes) {
                 EXPECT_EQ("2.0", SysVal("DatabaseVer"));
                 EXPECT_EQ("db.mdb", DataDM->GetSysConfig("TEST", "Package"));
             }
-            for (int i = 0; i < 200 && MainAppStarts() == starts; ++i)
+            for (const DWORD start = GetTickCount();
+                 MainAppStarts() == starts && GetTickCount() - start < 30000;)
                 Sleep(50);
             EXPECT_EQ(starts + 1, MainAppStarts());
         }

@@ -177,7 +177,11 @@ TEST_F(UpdateCheck, AnEmptyModuleListStartsTheMainApplication) {
     EXPECT_TRUE(Check("{\"modules\": []}"));
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(MainAppStarted());
-    for (int i = 0; i < 100 && !Exists(AppFolder() + "Pemblix.started.txt"); ++i)
+    // The stand-in makes the file, then writes its record up to the time line as it runs; the bound
+    // only ends a wait for a record that never comes.
+    for (const DWORD start = GetTickCount();
+         ReadFile(AppFolder() + "Pemblix.started.txt").find("Time=") == std::string::npos &&
+         GetTickCount() - start < 30000;)
         Sleep(50);
     EXPECT_NE(std::string::npos, ReadFile(AppFolder() + "Pemblix.started.txt").find("Pemblix.exe"));
 }

@@ -303,7 +303,7 @@ TEST_F(ScrollBarTest, TheRepeatTimerRunsInRealTime) {
     TCursorAt cursor(Screen(*bar, 225, 8));
     SendMouse(*bar, WM_LBUTTONDOWN, 225, 8, MK_LBUTTON);
     const DWORD start = GetTickCount();
-    while (bar->Position() < 4 && GetTickCount() - start < 5000) {
+    while (bar->Position() < 4 && GetTickCount() - start < 15000) {
         PumpMessages();
         Sleep(5);
     }

@@ -305,12 +305,13 @@ TEST_F(DropDownLookupWindow, AFocusTakingPopupOpenedByTypingFindsTheTextBeforeTh
             shown = true;
             SetTimer(nullptr, 0, 1, RunLaterAction);
         };
-        const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, CloseAllPopupsLater);
+        // Both bounds only end a wait for a popup that never shows.
+        const UINT_PTR watchdog = SetTimer(nullptr, 0, 15000, CloseAllPopupsLater);
         // The open request runs while the typing goes on.
         combo->SetUserInput(c.typing);
         combo->SetDroppedDown(true);
         const DWORD start = GetTickCount();
-        while (keyShown == -100 && GetTickCount() - start < 6000) {
+        while (keyShown == -100 && GetTickCount() - start < 16000) {
             PumpMessages();
             Sleep(2);
         }

@@ -199,7 +199,12 @@ TEST_F(Failover, ReexecuteRunsTheStatementOnANewSessionIdleAndDuringIt) {
                     Sleep(5);
                 QueryValue(admin.Internal(), "SELECT pg_terminate_backend(" + pid + ")");
             });
-            runs = Run(worker, "INSERT INTO vz_runs_1 SELECT 1 FROM pg_sleep(2)");
+            // Only the first session sleeps, and longer than the killer may take to find it: the
+            // kill lands in the sleep however slowly either side runs. The new session, which
+            // has no such setting, runs the statement without a sleep.
+            Exec(worker.Internal(), "SET vz_test.sleep = 60");
+            runs = Run(worker, "INSERT INTO vz_runs_1 SELECT 1 FROM "
+                               "pg_sleep(coalesce(current_setting('vz_test.sleep', true), '0')::float8)");
             killer.join();
         }
         EXPECT_EQ(2, runs);

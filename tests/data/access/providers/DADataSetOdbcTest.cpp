@@ -1168,11 +1168,14 @@ void ConnectPostgres(TOdbcDAConnection& connection, const std::string& extra = "
     connection.Connect();
 }
 
-// The 100-row table t on the PostgreSQL server, dropped again at the end.
+// The 100-row table t on the PostgreSQL server, dropped again at the end. Its tables live in a
+// schema of this program's own: other programs on the server may name theirs t and m too.
 class DADataSetPostgres : public testing::Test {
 protected:
     void SetUp() override {
         ConnectPostgres(connection);
+        Exec(connection.Internal(), "CREATE SCHEMA IF NOT EXISTS vz_dataset");
+        Exec(connection.Internal(), "SET search_path TO vz_dataset");
         Exec(connection.Internal(), "DROP TABLE IF EXISTS t");
         Exec(connection.Internal(), "CREATE TABLE t (id INTEGER, name VARCHAR(20))");
         Exec(connection.Internal(), "INSERT INTO t SELECT i, 'row' || i FROM generate_series(1, 100) AS i");
@@ -1220,13 +1223,12 @@ protected:
     void Kill(const std::string& pid) {
         ASSERT_EQ("1", QueryValue(admin.Internal(),
                                   "SELECT CASE WHEN pg_terminate_backend(" + pid + ") THEN 1 ELSE 0 END"));
-        // The backend is gone once the server no longer lists it.
-        for (int i = 0; i < 100; ++i) {
+        // The backend is gone once the server no longer lists it; the bound only ends a wait for
+        // one that never goes.
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(20))
             if (QueryValue(admin.Internal(), "SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) ==
                 "0")
                 return;
-            Sleep(20);
-        }
         FAIL() << "backend " << pid << " still listed";
     }
 

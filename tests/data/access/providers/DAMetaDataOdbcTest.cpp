@@ -42,8 +42,8 @@ protected:
     void SetUp() override {
         Point(connection, GetParam());
         connection.Connect();
-        Exec(connection.Internal(), "DROP TABLE IF EXISTS vz_meta");
-        Exec(connection.Internal(), "CREATE TABLE vz_meta (a INTEGER, b VARCHAR(20))");
+        Exec(connection.Internal(), "DROP TABLE IF EXISTS vz_component_meta");
+        Exec(connection.Internal(), "CREATE TABLE vz_component_meta (a INTEGER, b VARCHAR(20))");
     }
     TOdbcDAConnection connection;
 };
@@ -52,10 +52,10 @@ TEST_P(MetaDataComponent, OpensTheKindWithItsRestrictionsAndClosesOnAChange) {
     TDAMetaData metaData(nullptr);
     metaData.SetConnection(&connection);
     metaData.SetMetaDataKind(" Tables ");
-    metaData.Restrictions()->Add("TABLE_NAME=vz_meta");
+    metaData.Restrictions()->Add("TABLE_NAME=vz_component_meta");
     const int uses = connection.ConnectCount();
     metaData.Open();
-    EXPECT_EQ(Column(metaData, "TABLE_NAME"), std::vector<std::string>{"vz_meta"});
+    EXPECT_EQ(Column(metaData, "TABLE_NAME"), std::vector<std::string>{"vz_component_meta"});
     // The use taken for the opening is given back.
     EXPECT_EQ(connection.ConnectCount(), uses);
     EXPECT_EQ(connection.OperationCount(), 0);
@@ -101,7 +101,7 @@ TEST_P(MetaDataComponent, DisconnectClosesUnlessTheConnectionWorksDisconnected) 
     TDAMetaData metaData(nullptr);
     metaData.SetConnection(&connection);
     metaData.SetMetaDataKind("tables");
-    metaData.Restrictions()->Add("TABLE_NAME=vz_meta");
+    metaData.Restrictions()->Add("TABLE_NAME=vz_component_meta");
     metaData.Open();
     connection.Disconnect();
     EXPECT_FALSE(metaData.Active());
@@ -117,7 +117,7 @@ TEST_P(MetaDataComponent, DisconnectClosesUnlessTheConnectionWorksDisconnected) 
     other.Open();
     EXPECT_FALSE(connection.Connected());
     ASSERT_TRUE(metaData.Active());
-    EXPECT_EQ(Column(metaData, "TABLE_NAME"), std::vector<std::string>{"vz_meta"});
+    EXPECT_EQ(Column(metaData, "TABLE_NAME"), std::vector<std::string>{"vz_component_meta"});
     EXPECT_TRUE(other.Active());
 }
 

@@ -22,7 +22,9 @@ std::vector<std::string> ListInChild(const std::string& iniContent, const std::s
         std::ofstream file("Z:" + ini, std::ios::binary);
         file << iniContent;
     }
+    // A mark left by an earlier run would end the wait below before this child wrote anything.
     DeleteFileA(("Z:" + out).c_str());
+    DeleteFileA(("Z:" + out + ".done").c_str());
     SetEnvironmentVariableA("ODBCINI", ini.c_str());
     SetEnvironmentVariableA(childVariable, ("Z:" + out).c_str());
     char self[MAX_PATH];

@@ -317,14 +317,15 @@ TEST_F(ContainerPopupTest, FitToWorkAreaKeepsThePopupInside) {
     SetWorkAreaSource(previous);
 }
 
-// Real input and what it brings: the mouse hook sees only input that comes from the devices.
+// Real input and what it brings: the mouse hook sees only input that comes from the devices. What
+// is queued is taken at least once, however late this thread comes to run.
 void SendMouseAndPump(DWORD flags, TPoint at) {
     SendMouseInput(flags, at);
-    const DWORD until = GetTickCount() + 60;
-    while (GetTickCount() < until) {
+    const DWORD start = GetTickCount();
+    do {
         PumpMessages();
         Sleep(5);
-    }
+    } while (GetTickCount() - start < 60);
 }
 
 void ClickAt(TPoint at) {

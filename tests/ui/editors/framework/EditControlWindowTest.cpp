@@ -248,8 +248,9 @@ TEST_F(EditControlTest, TheDoubleClickTimerRunsOutByItself) {
     edit->OnDblClick = [&](TObject*) { ++doubleClicks; };
     TcxCustomEditData* data = nullptr;
     edit->ActivateByMouse({ssLeft}, 40, 20, data);
-    const DWORD end = GetTickCount() + GetDoubleClickTime() * 3 + 500;
-    while (edit->DblClickTimer()->Enabled() && GetTickCount() < end) {
+    // The bound only ends a wait for a timer that never runs out.
+    const DWORD start = GetTickCount();
+    while (edit->DblClickTimer()->Enabled() && GetTickCount() - start < 15000) {
         PumpMessages();
         Sleep(10);
     }
