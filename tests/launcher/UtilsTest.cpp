@@ -339,7 +339,8 @@ TEST(RunProcess, AFailedStartAnswersTheSystemsReason) {
     ASSERT_TRUE(CopyFileA(pemblix.c_str(), (temp / "Pemblix.exe").c_str(), FALSE));
     WriteFile(temp / "NotAProgram.exe", "not a program\r\n");
     // Open for reading with no sharing, as a scanner or a half-done copy may hold it.
-    HANDLE lock = CreateFileA((temp / "Locked.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE lock =
+        CreateFileA((temp / "Locked.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, lock);
     struct Case {
         const char* what;
@@ -367,7 +368,8 @@ TEST(RunProcess, AFailedStartAnswersTheSystemsReason) {
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != GetCurrentProcessId() || std::string(entry.szExeFile) != "Locked.exe")
+        if (entry.th32ParentProcessID != GetCurrentProcessId() ||
+            std::string(entry.szExeFile) != "Locked.exe")
             continue;
         if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
             EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child, 60000));

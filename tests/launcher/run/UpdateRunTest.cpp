@@ -360,7 +360,8 @@ TEST_F(UpdateRun, LockedApplicationFile) {
 // The system's text of an error code as the launcher logs it: no line end, no closing period.
 std::string SystemText(DWORD error) {
     char* buffer = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text = buffer ? buffer : "";
     LocalFree(buffer);
@@ -393,7 +394,8 @@ TEST_F(UpdateRun, AMainApplicationThatCannotStart) {
         {"locked",
          [&] {
              EXPECT_TRUE(CopyFileA(WinPath(VZ_PEMBLIX_EXE).c_str(), mainApp.c_str(), FALSE));
-             return Hold(new Lock{CreateFileA(mainApp.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)});
+             return Hold(
+                 new Lock{CreateFileA(mainApp.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)});
          },
          ERROR_SHARING_VIOLATION},
     };
