@@ -151,6 +151,11 @@ class TStateListBox : public TcxCustomEditListBox {
 public:
     using TcxCustomEditListBox::TcxCustomEditListBox;
     std::vector<std::pair<int, TOwnerDrawState>> drawn;
+    int focusGains = 0;
+    void WndProc(TMessage& message) override {
+        if (message.Msg == WM_SETFOCUS) ++focusGains;
+        TcxCustomEditListBox::WndProc(message);
+    }
     bool CustomDrawItem(int index, const TRect&, TOwnerDrawState state) override {
         drawn.emplace_back(index, state);
         return false;
@@ -184,8 +189,12 @@ TEST(EditListBoxShowing, AShownListDrawsItsItemFocusedWithoutTakingTheFocus) {
     PumpMessages();
     EXPECT_TRUE(IsWindowVisible(list.Handle()));
     EXPECT_TRUE(list.DrawnFocused(1));
-    EXPECT_NE(GetFocus(), list.Handle());
-    EXPECT_EQ(GetFocus(), focusBefore);
+    EXPECT_EQ(list.focusGains, 0);
+    // Another program's window on the shared desktop may take the thread's focus meanwhile; this
+    // program's windows may not.
+    if (HWND focus = GetFocus()) {
+        EXPECT_EQ(focus, focusBefore);
+    }
 
     // A list whose window is made while it shows.
     TStateListBox shown(nullptr);
