@@ -177,16 +177,8 @@ bool TcxMaskEditStandardMode::TypeCharacter(std::string& typed) {
         Edit().WriteDisplayValue(display);
         Edit().SetSelStart(std::min(at, static_cast<int>(display.size())));
     };
-    if (at >= size || at >= count) {
-        showBlanked();
-        return false;
-    }
-    const int length = static_cast<int>(typed.size());
-    if (at + length > size || at + length > count) {
-        showBlanked();
-        return false;
-    }
-    if (!Accepts(typed, at)) {
+    // Accepts also refuses positions past the mask.
+    if (at + static_cast<int>(typed.size()) > size || !Accepts(typed, at)) {
         showBlanked();
         return false;
     }

@@ -15,7 +15,9 @@
 // two input positions that both take its bytes, Delete and Backspace blank whole characters, and
 // the block caret covers the whole character under it, also after a click and after Backspace.
 // A paste changes only the positions it covers, up to a character boundary, placing its
-// characters as typing would (refused ones drop out, nothing after the paste moves). A mask applied before the editor has its window owes the editor its empty value
+// characters as typing would (refused ones drop out, nothing after the paste moves).
+//
+// A mask applied before the editor has its window owes the editor its empty value
 // (NeedsEmptyValue); the next properties change gives it through IcxMaskEditSide::AssignEditValue,
 // and only to an empty value. A live expression mode takes CaseInsensitive at every properties
 // change.
