@@ -121,17 +121,20 @@ void TcxMaskEditStandardMode::Overwrite(AnsiString& display, int at, std::string
         display[static_cast<size_t>(i)] = BlankAt(i);
 }
 
-// A character (one or two bytes) fits the input positions from `at` on: each byte's position is an
-// input position that takes it and the editor allows it there. A double-byte character goes in as
-// it is; a one-byte one as its position converts it.
+// A character (one or two bytes) fits the input positions from `at` on and the editor allows each
+// byte where it goes. A one-byte character needs an input position that takes it, and goes in as
+// that position converts it. A double-byte one is neither a letter nor a digit: it needs two input
+// positions that take any character, and goes in as it is.
 bool TcxMaskEditStandardMode::Accepts(std::string& typed, int at) {
-    for (size_t i = 0; i < typed.size(); ++i) {
-        const int position = at + static_cast<int>(i);
-        if (position >= Mask.GetCount() || Mask.IsLiteral(position)) return false;
-        char checked = typed[i];
-        if (!Mask.GetItem(position)->Check(checked) || !Edit().AcceptsMaskChar(checked, position + 1)) return false;
-        if (typed.size() == 1) typed[0] = checked;
+    if (at < 0 || at >= Mask.GetCount() || Mask.IsLiteral(at)) return false;
+    if (typed.size() == 2) {
+        if (!Mask.TakesDoubleByte(at, typed[0], typed[1])) return false;
+        char lead = typed[0], trail = typed[1];
+        return Edit().AcceptsMaskChar(lead, at + 1) && Edit().AcceptsMaskChar(trail, at + 2);
     }
+    char checked = typed[0];
+    if (!Mask.GetItem(at)->Check(checked) || !Edit().AcceptsMaskChar(checked, at + 1)) return false;
+    typed[0] = checked;
     return true;
 }
 

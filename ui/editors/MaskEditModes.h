@@ -11,8 +11,9 @@
 // The standard mode gives one mask position to each byte, so a double-byte character fills two.
 // Every change of its display text is made whole and written once, so the edit box never holds
 // half a character (it would drop the byte or pair it with the next one): a character typed over
-// part of another blanks that one's other position, a double-byte character goes in only over
-// two input positions that both take its bytes, Delete and Backspace blank whole characters, and
+// part of another blanks that one's other position, a double-byte character (one character,
+// never a letter or a digit, never case-converted) goes in only over two input positions that
+// take any character (C or c), Delete and Backspace blank whole characters, and
 // the block caret covers the whole character under it, also after a click and after Backspace.
 // A paste changes only the positions it covers, up to a character boundary, placing its
 // characters as typing would (refused ones drop out, nothing after the paste moves).

@@ -156,6 +156,17 @@ bool TcxStandardMask::IsLiteral(int index) const {
     return dynamic_cast<const TcxStandardMaskLiteralItem*>(GetItem(index)) != nullptr;
 }
 
+bool TcxStandardMask::TakesDoubleByte(int leadAt, char lead, char trail) const {
+    if (leadAt < 0 || leadAt + 1 >= GetCount()) return false;
+    const auto* first = GetItem(leadAt);
+    const auto* second = GetItem(leadAt + 1);
+    if (dynamic_cast<const TcxStandardMaskASCIIItem*>(first) && dynamic_cast<const TcxStandardMaskASCIIItem*>(second))
+        return true;
+    const auto* leadLiteral = dynamic_cast<const TcxStandardMaskLiteralItem*>(first);
+    const auto* trailLiteral = dynamic_cast<const TcxStandardMaskLiteralItem*>(second);
+    return leadLiteral && trailLiteral && leadLiteral->Character == lead && trailLiteral->Character == trail;
+}
+
 AnsiString TcxStandardMask::EmptyDisplayText() const {
     AnsiString result;
     result.reserve(positions_.size());
@@ -196,13 +207,12 @@ bool TcxStandardMask::TryFit(const AnsiString& text, size_t at, size_t length, i
         }
         return false;
     }
-    // Both bytes in a row, each where its position takes it, neither converted: a refused lead
-    // byte must not let its trail byte in as a letter of its own.
+    // Both bytes in a row on positions that take the whole character, neither converted: its trail
+    // byte never counts as a letter or a digit of its own.
     const int other = j + step;
     if (other < 0 || other >= GetCount() || (skipLiterals && IsLiteral(other))) return false;
     const int leadAt = step > 0 ? j : other;
-    char lead = text[at], trail = text[at + 1];
-    if (!GetItem(leadAt)->Check(lead) || !GetItem(leadAt + 1)->Check(trail)) return false;
+    if (!TakesDoubleByte(leadAt, text[at], text[at + 1])) return false;
     result[static_cast<size_t>(leadAt)] = text[at];
     result[static_cast<size_t>(leadAt) + 1] = text[at + 1];
     next = other + step;
@@ -248,9 +258,8 @@ bool TcxStandardMask::IsComplete(AnsiString& text) const {
     for (size_t i = 0; i < text.size(); ++i) {
         const auto* item = positions_[i].get();
         if (CharLength(text, i) == 2) {
-            // A double-byte character is checked but never case-converted.
-            char lead = text[i], trail = text[i + 1];
-            if (!item->Check(lead) || !positions_[i + 1]->Check(trail)) return false;
+            // A double-byte character is one character, never case-converted.
+            if (!TakesDoubleByte(static_cast<int>(i), text[i], text[i + 1])) return false;
             ++i;
             continue;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The classic masked-edit mask ("(000)000-0000;0;_"): a row of positions that fits typed or
 // assigned text into the mask, strips the mask from a display text and tells whether it is filled.
-// Texts are ANSI bytes; a double-byte character takes two positions in a row.
+// Texts are ANSI bytes; a double-byte character takes two positions in a row, both of which take
+// any character (C or c), or its own two-byte literal.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -93,6 +94,11 @@ public:
         return positions_.at(static_cast<size_t>(index)).get();
     }
     bool IsLiteral(int index) const;
+    // Whether the positions from leadAt on take the double-byte character lead, trail whole: two
+    // input positions that take any character, or the character's own two-byte literal. Such a
+    // character is neither a letter nor a digit, whatever its trail byte looks like, and neither
+    // byte is case-converted.
+    bool TakesDoubleByte(int leadAt, char lead, char trail) const;
 
     // Rewrites text as a display text of exactly GetCount characters.
     void FitText(AnsiString& text, bool useConvertedChars, bool matchLiterals) const;

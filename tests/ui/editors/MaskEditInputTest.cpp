@@ -85,7 +85,8 @@ public:
     }
 };
 
-// "中" D6 D0, "文" CE C4, "年" C4 EA; "丄" 81 41: its trail byte is the letter A.
+// "中" D6 D0, "文" CE C4, "年" C4 EA; "丄" 81 41 and "乤" 81 61: their trail bytes are the letters
+// A and a.
 TEST_F(MaskEditInputTest, TheStandardModeKeepsEveryCharacterWhole) {
     struct Case {
         const char* mask;
@@ -121,6 +122,18 @@ TEST_F(MaskEditInputTest, TheStandardModeKeepsEveryCharacterWhole) {
         {"LLCC", "ab", "{@2}丄", "ab丄", 4, 0},
         {"LLLL", "", "{H}丄a", "a___", 1, 1},
         {"LLCC", "ab丄", "{@2}x", "abx_", 3, 1},
+        // A two-byte character is neither a letter nor a digit, whatever its trail byte reads as:
+        // it goes on no position but C or c, typed, pasted or set as the value.
+        {"CL", "", "{H}丄", "__", 0, 1},
+        {"cA", "", "{H}丄", "__", 0, 1},
+        {"Ca", "", "{H}乤", "__", 0, 1},
+        {"CA", "", "{H}{V}", "__", 1, 1, "丄"},
+        {"Cl", "丄", "{H}", "__", 0, 1},
+        {"CLCC", "丄", "{H}", "__丄", 0, 1},
+        // Neither of its bytes is case-converted: either would make it another character.
+        {">CC", "", "{H}乤", "乤", 2, 0},
+        {"<CC", "", "{H}{V}", "丄", 0, 2, "丄"},
+        {">CC", "乤", "{H}", "乤", 0, 2},
         // Delete and Backspace blank whole characters; literals stay; nothing else moves.
         {"CCCC", "中12", "{H}{D}", "__12", 0, 1},
         {"CCCC", "中文", "{H}{D}", "__文", 0, 1},

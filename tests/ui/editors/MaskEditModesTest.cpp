@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace {
 
 // "丄" is 0x81 0x41 in code page 936: its trail byte reads as "A".
 const AnsiString Shang = "\x81\x41";
+// "乤" is 0x81 0x61: its trail byte reads as "a".
+const AnsiString LowTrail = "\x81\x61";
 
 struct StandardEdit {
     explicit StandardEdit(const char* mask, TcxMaskModeProperties properties = {})
@@ -106,7 +109,9 @@ TEST(MaskEditStandardMode, APasteChangesOnlyThePositionsItCovers) {
         {"00-00", 0, "1111", 0, "9a", "91-11"},
         {"CCCC;0;_", 0, "", 1, Shang + "x", "_\x81\x41x"},
         {"LCCC;0;_", 0, "", 0, Shang + "z", "z___"}, // no letter: the character is refused whole
+        {"CACC;0;_", 0, "", 0, Shang + "z", "z___"}, // nor is its trail byte a letter
         {"CC-C;0;_", 0, "", 1, Shang, "__-_"},       // its two positions are not in a row
+        {"<CCc;0;_", 0, "", 0, Shang + "X", "\x81\x41x"}, // neither of its bytes converted
     };
     for (const auto& c : cases) {
         StandardEdit edit(c.mask);
@@ -124,16 +129,21 @@ TEST(MaskEditStandardMode, ADoubleByteCharacterGoesInWholeOrNotAtAll) {
         const char* before;
         AnsiString after;
         int caret;
+        AnsiString typed = Shang;
     };
     const Case cases[] = {
         {"LL", "__", "__", 0}, // the trail byte alone would be "A"
         {"C0", "__", "__", 0}, // the lead byte alone would be half a character
         {"CC0", "___", Shang + "_", 2}, {"-CC", "-__", "-" + Shang, 3}, {"CC", "__", Shang, 2},
+        // one character that is no letter and no digit, whatever its trail byte reads as
+        {"CL", "__", "__", 0}, {"cA", "__", "__", 0}, {"Cl", "__", "__", 0}, {"ca", "__", "__", 0, LowTrail},
+        // never case-converted: either byte converted would make it another character
+        {">CC", "__", LowTrail, 2, LowTrail}, {"<CC", "__", Shang, 2},
     };
     for (const auto& c : cases) {
         StandardEdit edit(c.mask);
         ASSERT_EQ(edit.model.text, c.before);
-        edit.model.Type(Shang);
+        edit.model.Type(c.typed);
         EXPECT_EQ(edit.model.text, c.after) << c.mask;
         EXPECT_EQ(edit.model.selStart, c.caret) << c.mask;
         EXPECT_EQ(edit.model.beeps, 0) << c.mask;
@@ -157,8 +167,8 @@ std::vector<std::pair<int, AnsiString>> CharsOf(const AnsiString& text) {
 // at the same place before, a blank or the character typed, and the block covers the whole
 // character at the caret.
 TEST(MaskEditStandardMode, EveryEditLeavesWholeCharactersAndMovesNoOther) {
-    const char* masks[] = {"CCCC", "cccc", "CC-CC", "CC年CC", "LLCC", "LLLL", "C中C0"};
-    const AnsiString pieces[] = {"a", "1", "中", Shang, "_"};
+    const char* masks[] = {"CCCC", "cccc", "CC-CC", "CC年CC", "LLCC", "LLLL", "C中C0", "CLCC", ">cAcc"};
+    const AnsiString pieces[] = {"a", "1", "中", Shang, LowTrail, "_"};
     std::vector<AnsiString> values = {""};
     for (size_t from = 0, length = 0; length < 3; ++length) {
         const size_t to = values.size();
@@ -167,8 +177,8 @@ TEST(MaskEditStandardMode, EveryEditLeavesWholeCharactersAndMovesNoOther) {
                 values.push_back(values[i] + piece);
         from = to;
     }
-    const AnsiString typings[] = {"x", "1", "文", Shang};
-    enum { kTypes = 4, kDelete = kTypes, kBackspace, kOps };
+    const AnsiString typings[] = {"x", "1", "文", Shang, LowTrail};
+    enum { kTypes = 5, kDelete = kTypes, kBackspace, kOps };
     int edits = 0;
     for (const char* mask : masks) {
         for (const AnsiString& value : values) {
@@ -194,15 +204,23 @@ TEST(MaskEditStandardMode, EveryEditLeavesWholeCharactersAndMovesNoOther) {
                         for (size_t k = 0; k < bytes.size(); ++k) {
                             const int position = at + static_cast<int>(k);
                             ASSERT_EQ(edit.mode.Mask.IsLiteral(position), literal) << "a character across a literal";
-                            char ch = bytes[k];
-                            if (bytes != "_") {
-                                EXPECT_TRUE(edit.mode.Mask.GetItem(position)->Check(ch)) << position;
+                            const auto* item = edit.mode.Mask.GetItem(position);
+                            if (bytes.size() == 2 && !literal) {
+                                // one character, no letter or digit: only a position that takes any
+                                EXPECT_TRUE(dynamic_cast<const TcxStandardMaskASCIIItem*>(item)) << position;
+                            } else if (bytes != "_") {
+                                char ch = bytes[k];
+                                EXPECT_TRUE(item->Check(ch)) << position;
                             }
                         }
                         const bool stood = std::find(beforeChars.begin(), beforeChars.end(), std::make_pair(at, bytes)) !=
                                            beforeChars.end();
-                        EXPECT_TRUE(stood || bytes == "_" || (bytes == typed && !literal))
-                            << "\"" << bytes << "\" at " << at;
+                        // a typed one-byte character may stand converted; a double-byte one as typed
+                        const bool wasTyped =
+                            !literal && (bytes == typed || (bytes.size() == 1 && typed.size() == 1 &&
+                                                            std::toupper(static_cast<unsigned char>(bytes[0])) ==
+                                                                std::toupper(static_cast<unsigned char>(typed[0]))));
+                        EXPECT_TRUE(stood || bytes == "_" || wasTyped) << "\"" << bytes << "\" at " << at;
                     }
                     const int selStart = edit.model.selStart;
                     EXPECT_TRUE(IsCharBoundary(text, selStart)) << selStart;
@@ -224,6 +242,10 @@ TEST(MaskEditStandardMode, ValidationAndValues) {
     EXPECT_FALSE(edit.mode.IsTextValid("___-__"));
     EXPECT_EQ(edit.mode.DisplayToValue("123-45", true), "12345");
     EXPECT_EQ(edit.mode.FitToMask("12345", false), "123-45");
+    // A double-byte character is no letter: a text with one on a letter position is not valid.
+    StandardEdit letter("CLCC");
+    EXPECT_FALSE(letter.mode.IsTextValid(Shang + "ab"));
+    EXPECT_TRUE(letter.mode.IsTextValid("ab" + Shang));
     StandardEdit ignoring("000-00", {false, true, ecNormal});
     EXPECT_TRUE(ignoring.mode.IsTextValid("___-__"));
     EXPECT_FALSE(ignoring.mode.IsTextValid("1__-__"));

@@ -119,6 +119,21 @@ TEST(StandardMask, FitsStripsAndChecksTextsByTheMask) {
         {"!CCC", Op::Fit, "1" + Shang, "1" + Shang},
         {">CC", Op::Fit, LowTrail, LowTrail},
         {">CC", Op::Complete, LowTrail, "1|" + LowTrail},
+        {"<CC", Op::Fit, Shang, Shang}, // lower-cased, its trail byte would make it another character
+        {"<CC", Op::Complete, Shang, "1|" + Shang},
+        // ... and it is neither a letter nor a digit, whatever its trail byte reads as: it goes only
+        // on positions that take any character, and a text that has it elsewhere is not complete
+        {"CL", Op::Fit, Shang, "__"},
+        {"CA", Op::Fit, Shang, "__"},
+        {"Cl", Op::FitRaw, Shang, "__"},
+        {"ca", Op::Fit, LowTrail, "__"},
+        {"!lC", Op::Fit, Shang, "__"},
+        {"CLCC", Op::Fit, Shang, "__" + Shang},
+        {"CL", Op::Complete, Shang, "0|" + Shang},
+        {"CA", Op::Complete, Shang, "0|" + Shang},
+        {"cl", Op::Complete, Shang, "0|" + Shang},
+        {">Ca", Op::Complete, LowTrail, "0|" + LowTrail},
+        {"LC", Op::Complete, Shang, "0|" + Shang},
         // a double-byte literal in the mask stays a literal
         {"\x81\x41"
          "0",
