@@ -160,7 +160,8 @@ bool TcxStandardMask::TakesDoubleByte(int leadAt, char lead, char trail) const {
     if (leadAt < 0 || leadAt + 1 >= GetCount()) return false;
     const auto* first = GetItem(leadAt);
     const auto* second = GetItem(leadAt + 1);
-    if (dynamic_cast<const TcxStandardMaskASCIIItem*>(first) && dynamic_cast<const TcxStandardMaskASCIIItem*>(second))
+    if (dynamic_cast<const TcxStandardMaskASCIIItem*>(first) &&
+        dynamic_cast<const TcxStandardMaskASCIIItem*>(second))
         return true;
     const auto* leadLiteral = dynamic_cast<const TcxStandardMaskLiteralItem*>(first);
     const auto* trailLiteral = dynamic_cast<const TcxStandardMaskLiteralItem*>(second);
@@ -210,9 +211,9 @@ bool TcxStandardMask::TryFit(const AnsiString& text, size_t at, size_t length, i
     // Both bytes in a row on positions that take the whole character, neither converted: its trail
     // byte never counts as a letter or a digit of its own.
     const int other = j + step;
-    if (other < 0 || other >= GetCount() || (skipLiterals && IsLiteral(other))) return false;
     const int leadAt = step > 0 ? j : other;
-    if (!TakesDoubleByte(leadAt, text[at], text[at + 1])) return false;
+    // TakesDoubleByte answers false for positions outside the row, so `other` is inside after it.
+    if (!TakesDoubleByte(leadAt, text[at], text[at + 1]) || (skipLiterals && IsLiteral(other))) return false;
     result[static_cast<size_t>(leadAt)] = text[at];
     result[static_cast<size_t>(leadAt) + 1] = text[at + 1];
     next = other + step;

@@ -108,9 +108,9 @@ TEST(MaskEditStandardMode, APasteChangesOnlyThePositionsItCovers) {
         {"00-00", 0, "", 1, "234", "_2-3_"},   // the literal passed over
         {"00-00", 0, "1111", 0, "9a", "91-11"},
         {"CCCC;0;_", 0, "", 1, Shang + "x", "_\x81\x41x"},
-        {"LCCC;0;_", 0, "", 0, Shang + "z", "z___"}, // no letter: the character is refused whole
-        {"CACC;0;_", 0, "", 0, Shang + "z", "z___"}, // nor is its trail byte a letter
-        {"CC-C;0;_", 0, "", 1, Shang, "__-_"},       // its two positions are not in a row
+        {"LCCC;0;_", 0, "", 0, Shang + "z", "z___"},      // no letter: the character is refused whole
+        {"CACC;0;_", 0, "", 0, Shang + "z", "z___"},      // nor is its trail byte a letter
+        {"CC-C;0;_", 0, "", 1, Shang, "__-_"},            // its two positions are not in a row
         {"<CCc;0;_", 0, "", 0, Shang + "X", "\x81\x41x"}, // neither of its bytes converted
     };
     for (const auto& c : cases) {
@@ -134,11 +134,17 @@ TEST(MaskEditStandardMode, ADoubleByteCharacterGoesInWholeOrNotAtAll) {
     const Case cases[] = {
         {"LL", "__", "__", 0}, // the trail byte alone would be "A"
         {"C0", "__", "__", 0}, // the lead byte alone would be half a character
-        {"CC0", "___", Shang + "_", 2}, {"-CC", "-__", "-" + Shang, 3}, {"CC", "__", Shang, 2},
+        {"CC0", "___", Shang + "_", 2},
+        {"-CC", "-__", "-" + Shang, 3},
+        {"CC", "__", Shang, 2},
         // one character that is no letter and no digit, whatever its trail byte reads as
-        {"CL", "__", "__", 0}, {"cA", "__", "__", 0}, {"Cl", "__", "__", 0}, {"ca", "__", "__", 0, LowTrail},
+        {"CL", "__", "__", 0},
+        {"cA", "__", "__", 0},
+        {"Cl", "__", "__", 0},
+        {"ca", "__", "__", 0, LowTrail},
         // never case-converted: either byte converted would make it another character
-        {">CC", "__", LowTrail, 2, LowTrail}, {"<CC", "__", Shang, 2},
+        {">CC", "__", LowTrail, 2, LowTrail},
+        {"<CC", "__", Shang, 2},
     };
     for (const auto& c : cases) {
         StandardEdit edit(c.mask);
@@ -217,9 +223,10 @@ TEST(MaskEditStandardMode, EveryEditLeavesWholeCharactersAndMovesNoOther) {
                                            beforeChars.end();
                         // a typed one-byte character may stand converted; a double-byte one as typed
                         const bool wasTyped =
-                            !literal && (bytes == typed || (bytes.size() == 1 && typed.size() == 1 &&
-                                                            std::toupper(static_cast<unsigned char>(bytes[0])) ==
-                                                                std::toupper(static_cast<unsigned char>(typed[0]))));
+                            !literal &&
+                            (bytes == typed || (bytes.size() == 1 && typed.size() == 1 &&
+                                                std::toupper(static_cast<unsigned char>(bytes[0])) ==
+                                                    std::toupper(static_cast<unsigned char>(typed[0]))));
                         EXPECT_TRUE(stood || bytes == "_" || wasTyped) << "\"" << bytes << "\" at " << at;
                     }
                     const int selStart = edit.model.selStart;
